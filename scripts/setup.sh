@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quorlin need,
+# and only those that are missing. Usage: scripts/setup.sh [run|test]
+set -euo pipefail
+
+packages=(g++ cmake ninja-build make pkg-config qt6-base-dev fonts-liberation2)
+if [ "${1:-run}" = test ]; then
+  # Tests, benchmarks, the simulators of the end-to-end tests, and clang for
+  # the sanitizer and fuzzing builds.
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+             iverilog verilator ghdl clang libclang-rt-14-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,116 @@
+#pragma once
+// The in-memory model of one loaded Value Change Dump: hierarchy nodes linked
+// by index, one SignalRecord per identifier code with its time-ordered value
+// changes, the identifier-code hash, and the state that travels with a file
+// (timescale, last time, visible window, browsing cursor, progress callback).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/id_bucket_table.h"
+#include "database/packed_value.h"
+#include "database/scope_cursor.h"
+#include "database/time_window.h"
+
+enum NodeKind : int { NodeModule = 0, NodeTask = 1, NodeVariable = 2 };
+
+struct HierNode {
+    NodeKind kind = NodeModule;
+    int nextSibling = -1;
+    int firstChild = -1;   // scopes only; -1 for an empty scope and for variables
+    std::string name;      // a variable's reference name with its bit range appended
+    int record = -1;       // variables only: index into SignalDatabase::records
+    bool childrenSorted = false;  // the scope's list is in name order since the load
+};
+
+// One value change as readers see it; the storage behind it is SignalRecord's.
+struct Transition {
+    int64_t time = 0;
+    PackedValue value;
+};
+
+// One distinct identifier code. Transitions are stored column-wise so that a
+// change costs a 4-byte time index plus its packed value bytes, with no
+// allocation per change: timeIndices[i] indexes SignalDatabase::times, and the
+// value of change i is the ValueBytes() bytes at values[i * ValueBytes()].
+struct SignalRecord {
+    std::string code;
+    int width = 0;
+    std::vector<uint32_t> timeIndices;
+    std::vector<uint8_t> values;
+
+    int ValueBytes() const { return PackedByteCount(width); }
+    int transitionCount() const { return static_cast<int>(timeIndices.size()); }
+    PackedValue ValueAt(int i) const
+    {
+        const int n = ValueBytes();
+        return PackedValue{values.data() + static_cast<size_t>(i) * n, n};
+    }
+};
+
+// Called while loading with the progress in percent; the result is ignored.
+using ProgressCallback = int (*)(int percent);
+
+class SignalDatabase {
+public:
+    SignalDatabase() { InitDatabase(); }
+
+    // Model.
+    void InitDatabase();
+    void ClearDatabase();
+    int AddNode();
+    int GetNodeCount() const { return static_cast<int>(nodes.size()); }
+    int GetNodeWidth(int node) const;
+    void SetProgressCallback(ProgressCallback callback) { progress = callback; }
+    size_t BytesHeld() const;
+
+    // Reader.
+    int LoadVcd(const std::string& path);
+
+    // Identifier codes and value changes. An empty code counts as absent.
+    int RegisterCode(std::string_view code, int width);
+    int AddToBucket(int record, std::string_view code);
+    int FindCode(std::string_view code) const;
+    int DecodeChange(std::string_view valueText, std::string_view code);
+    int AppendTransition(int record, const uint8_t* value);
+
+    // Time and value of change `i` of record `record`.
+    int64_t TransitionTime(const SignalRecord& r, int i) const { return times[r.timeIndices[i]]; }
+    Transition GetTransition(int record, int i) const
+    {
+        const SignalRecord& r = records[record];
+        return Transition{TransitionTime(r, i), r.ValueAt(i)};
+    }
+
+    // Hierarchy browsing through `cursor`.
+    void ResetToTop();
+    void GoUp();
+    int EnterScope(std::string_view name);
+    const char* FirstModule();
+    const char* NextModule();
+    int GetLastModule() const { return cursor.lastModule; }
+    int IsModule() const;
+    const char* FirstNet();
+    const char* NextNet();
+    int GetLastNet() const { return cursor.lastNet; }
+    void SortChildren(int parent);
+    const std::string& GetPath() const { return cursor.path; }
+    void SetModuleFilter(std::string_view text) { cursor.moduleFilter = text; }
+    void SetNetFilter(std::string_view text) { cursor.netFilter = text; }
+    static int MatchName(std::string_view pattern, std::string_view name);
+
+    std::string message;
+    IdBucketTable idBuckets;
+    TimeWindow window;
+    std::vector<HierNode> nodes;
+    std::string timescale = "1ns";
+    std::vector<SignalRecord> records;
+    int64_t currentTime = 0;
+    ScopeCursor cursor;
+    ProgressCallback progress = nullptr;
+
+    // Distinct time stamps that carry changes, in file order; see SignalRecord.
+    std::vector<int64_t> times;
+};

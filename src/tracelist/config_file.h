@@ -1,0 +1,24 @@
+#pragma once
+// The configuration (".do") file: the display list as text, one line per row,
+// nets by their dotted name with their radix tag, comments by their text.
+#include <string>
+
+class SignalDatabase;
+class TraceList;
+
+struct ConfigReadResult {
+    bool opened = false;   // false: "Can't open %s for read"
+    int rowsAdded = 0;
+    int netsNotFound = 0;  // net lines that matched no net of the design
+};
+
+// Writes `traces` to `path` through a temporary file in the same folder that
+// replaces the target only when complete. False when anything failed; the
+// previous file is then untouched.
+bool WriteConfigFile(const std::string& path, const TraceList& traces);
+
+// Appends the rows of the file at `path` to `traces`, finding nets by name in `db`.
+ConfigReadResult ReadConfigFile(const std::string& path, SignalDatabase& db, TraceList& traces);
+
+// The path up to (not including) its last "/" or "\"; unchanged without either.
+std::string DirectoryOf(const std::string& path);

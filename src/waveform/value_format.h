@@ -1,0 +1,18 @@
+#pragma once
+// The only place where values become text: one stored value in one of four
+// radices, in label form (inside bus boxes, `compact` true) or panel form
+// (the values column, `compact` false).
+#include <string>
+
+#include "database/packed_value.h"
+#include "waveform/display_format.h"
+
+class SignalDatabase;
+
+// Text of `value`, a signal of `width` bits, written into `out` (replacing it).
+void FormatPackedValue(PackedValue value, int width, DisplayFormat format, bool compact,
+                       std::string& out);
+
+// Text of transition `transitionIndex` (which must exist) of record `recordIndex`.
+void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
+                 DisplayFormat format, std::string& out, bool compact);

@@ -1,0 +1,16 @@
+// Test entry for widget tests: a QApplication on the offscreen platform, so the
+// tests need no display and behave the same under ctest, CI and by hand.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("QT_FONT_DPI");
+    unsetenv("QT_SCALE_FACTOR");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
