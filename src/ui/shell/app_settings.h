@@ -1,0 +1,13 @@
+#pragma once
+// The two per-user settings: the directories last used for VCD files
+// ("FilePath") and configuration files ("DoFilePath"). They live in the
+// store of organisation "Ostrevane", application "Quorlin", as top-level keys
+// (a plain [General] section of the INI file).
+#include <string>
+
+inline constexpr const char* kVcdDirKey = "FilePath";
+inline constexpr const char* kConfigDirKey = "DoFilePath";
+
+// The stored directory, or the home directory when none is stored.
+std::string ReadDirectorySetting(const char* key);
+void WriteDirectorySetting(const char* key, const std::string& directory);

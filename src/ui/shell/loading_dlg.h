@@ -1,0 +1,28 @@
+#pragma once
+// The modeless "Loading File" dialog that shows the reader's progress bar.
+#include <QDialog>
+#include <QImage>
+
+class CLoadingDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    CLoadingDlg();
+
+    // Draws the bar and " Progress: N%  " for `percent`, at once; the load
+    // blocks the event loop, so the screen is brought up to date here too.
+    int DrawProgress(int percent);
+
+    // What the dialog shows, pixel for pixel.
+    const QImage& Surface() const { return m_surface; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage m_surface;
+};
+
+// The loading dialog while a load runs; null otherwise.
+extern CLoadingDlg* g_pLoadingDlg;

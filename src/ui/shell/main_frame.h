@@ -1,0 +1,49 @@
+#pragma once
+// The main window: menu, toolbar and status bar around the waveform view.
+#include <QMainWindow>
+#include <memory>
+
+#include "shell/user_dialogs.h"
+
+class QAction;
+class QLabel;
+class QStatusBar;
+class QToolBar;
+class CQuorlinView;
+
+// The main frame's status bar; the view names the row under the pointer in it.
+extern QStatusBar* g_pStatusBar;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    CQuorlinView* View() const { return m_view; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    // The action of a menu command by its text without "&" and shortcut
+    // ("Zoom In", "Open VCD File..."), or null.
+    QAction* FindAction(const QString& text) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void UpdateKeyIndicators();
+    QAction* AddCommand(QMenu* menu, const QString& text, const QString& prompt);
+
+    QtUserDialogs m_qtDialogs;
+    DialogsInstaller m_dialogsInstaller{m_qtDialogs};
+    QStatusBar* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    CQuorlinView* m_view = nullptr;
+    QLabel* m_capsPane = nullptr;
+    QLabel* m_numPane = nullptr;
+    QLabel* m_scrollPane = nullptr;
+};

@@ -1,0 +1,251 @@
+#pragma once
+// The waveform window: names column, values column and wave area with their
+// divider strips, the cursor readout above them and four scroll bars. It owns
+// the loaded design and the display list.
+//
+// Every paint routine draws into a backing image at the moment it is called
+// and asks Qt to show the changed rectangle; paintEvent only copies the image
+// to the screen. So partial redraws (cursor moves, vertical scrolling) copy
+// cached net pictures exactly as if drawn straight onto the window.
+#include <QCursor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/signal_database.h"
+#include "tracelist/trace_list.h"
+
+class QPrinter;
+class QScrollBar;
+class CSignalSelector;
+class CQuorlinView;
+
+// The one waveform view; set by its constructor.
+extern CQuorlinView* g_pWaveView;
+
+// A painter on the view's backing image, for the partial redraws that happen
+// outside paintEvent. Converts to the QPainter* the paint routines take.
+class ViewDC {
+public:
+    explicit ViewDC(CQuorlinView* view);
+    ViewDC(const ViewDC&) = delete;
+    ViewDC& operator=(const ViewDC&) = delete;
+    operator QPainter*() { return &m_painter; }
+    QPainter* operator->() { return &m_painter; }
+
+private:
+    QPainter m_painter;
+};
+
+// Which divider strip PaintSizer draws.
+enum class Sizer : int { NamesValues = 0, ValuesWave = 1 };
+
+class CQuorlinView final : public QWidget {
+    Q_OBJECT
+    friend class ViewDC;
+
+public:
+    explicit CQuorlinView(QWidget* parent = nullptr);
+    ~CQuorlinView() override;
+
+    // Creates the two fonts; run once after construction and again by New.
+    void OnInitialUpdate();
+
+    // --- State, layout and scrolling -------------------------------------
+    static constexpr int kLayoutVertical = 1;
+    static constexpr int kLayoutTime = 2;
+    static constexpr int kLayoutNames = 4;
+    static constexpr int kLayoutValues = 8;
+    static constexpr int kLayoutAll = 15;
+
+    void OnSize();
+    void Layout(int flags);
+    void MeasureContent(int flags);
+    void UpdateTimeScroll();
+
+    // Vertical pixel offset of all three areas: position times scale, truncated.
+    int VertOffset() const;
+    // The last time of the loaded file (0 when nothing is loaded).
+    int64_t LastTime() const { return m_database.currentTime; }
+
+    // --- Painting ----------------------------------------------------------
+    void OnDraw(QPainter* dc);
+    void PaintNamesColumn(QPainter* dc, bool erase);
+    void PaintValuesColumn(QPainter* dc, bool erase);
+    void PaintWaveArea(QPainter* dc);
+    void PaintReadout(QPainter* dc);
+    void PaintSizer(QPainter* dc, Sizer which, bool erase);
+    void EraseCursorLines(QPainter* dc);
+    void MeasureLabelFont(QPainter* dc);
+    void RedrawWave();
+    void FreeNetPictures();
+    // OnDraw on a painter of the backing image: repaints the whole view now.
+    void PaintAll();
+
+    // The drawn view, pixel for pixel as the screen shows it.
+    const QImage& BackingImage() const { return m_backing; }
+
+    // Loads `path` (steps after the file dialog of "Open VCD File"): the
+    // loading dialog with its progress bar, OpenVcdFile, the window title
+    // and the remembered directory. True when the file loaded.
+    bool LoadVcdFile(const QString& path);
+    // Empties the list and the pictures, loads, then shows the whole file;
+    // a failure shows "Can't parse %s correctly\n%s". True when it loaded.
+    bool OpenVcdFile(const std::string& path);
+
+    // Printing: the pages stay blank, so one empty page comes out.
+    void PrintPages(QPrinter* printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    // Tells the frame whether rows are selected (the format and transition
+    // commands are enabled exactly then). Call after every selection change.
+    void UpdateCommandState();
+
+signals:
+    void CommandEnablingChanged(bool rowsSelected);
+
+public:
+    // --- Data ----------------------------------------------------------------
+    SignalDatabase m_database;
+    TraceList m_traces;
+    CSignalSelector* m_pSelector = nullptr;
+    int m_insertPoint = 0;
+    std::string m_configDir;
+    std::string m_vcdDir;
+
+    // --- Time axis -------------------------------------------------------------
+    std::array<int64_t, 2> m_cursorTime{0, 0};
+    float m_zoom = 1.0f;
+    // Ten-thousandths of the last time; fractional so that deep zooms keep
+    // their exact start and the arrows still move when the page is below one.
+    double m_timeScrollPos = 0.0;
+    double m_timeScrollPage = 10000.0;
+
+    // --- Geometry ----------------------------------------------------------------
+    int m_namesRight = 125;
+    int m_waveLeft = 250;
+    int m_tracesTop = 30;
+    int m_scrollBarTop = 0;
+    int m_rowHeight = 12;
+    QRect m_namesRect;
+    QRect m_namesSizerRect;
+    QRect m_valuesRect;
+    QRect m_valuesSizerRect;
+    QRect m_waveRect;
+    QRect m_readoutRect;
+    int m_firstLayout = 1;
+
+    // --- Scrolling (every bar has the range 0 .. 9999) -------------------------
+    QScrollBar* m_namesScroll = nullptr;   // id 1014
+    QScrollBar* m_valuesScroll = nullptr;  // id 1017
+    QScrollBar* m_timeScroll = nullptr;    // id 1016
+    QScrollBar* m_vertScroll = nullptr;    // id 1015
+    int m_namesScrollPos = 0;
+    int m_valuesScrollPos = 0;
+    int m_vertScrollPos = 0;
+    int m_namesScrollPage = 10000;
+    int m_valuesScrollPage = 10000;
+    int m_vertScrollPage = 10000;
+    float m_namesScrollScale = 1.0f;
+    float m_valuesScrollScale = 1.0f;
+    float m_vertScrollScale = 1.0f;
+
+    // --- Fonts, colours, pointers -------------------------------------------------
+    QFont m_font;
+    QFont m_smallFont;
+    int m_fontSize = 85;       // tenths of a point
+    int m_smallFontSize = 76;  // tenths of a point
+    std::string m_fontFace = "Courier New";
+    std::array<int, 3> m_backColor{64, 64, 64};
+    QCursor m_sizerCursor{Qt::SizeHorCursor};
+    QCursor m_arrowCursor{Qt::ArrowCursor};
+
+    // --- Painting state ------------------------------------------------------------
+    int m_firstVisibleRow = 0;
+    int m_lastVisibleRow = -1;
+    std::array<int, 2> m_cursorX{0, 0};  // last drawn cursor columns; negative: not drawn
+    int m_labelHeight = 1;
+    int m_labelDigitsWidth = 1;
+    int m_labelOffset = 0;
+    // Net pictures, one slot per HierNode index and display format: a QImage
+    // is both the bitmap and the surface it is drawn on; a null image is none.
+    std::vector<std::array<QImage, 4>> m_netBitmaps;
+    int m_netCacheSize = 0;
+
+    // Times the net pictures were built since construction (for tests and the bench).
+    int m_pictureBuildCount = 0;
+
+    // Mouse and commands
+    // (the interaction code: view_mouse.cpp, view_commands.cpp, view_config_commands.cpp)
+public:
+    enum class DragMode : int { None = 0, Cursor = 1, Names = 2, NamesSizer = 3, ValuesSizer = 4 };
+    DragMode m_leftDrag = DragMode::None;
+    DragMode m_rightDrag = DragMode::None;
+    int m_dragLastX = 0;
+    int m_dragOffset = 0;
+
+    void SetCursorFromPoint(int which, int x, int y);
+
+public slots:
+    void OnOpenVcdFile();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomFull();
+    void OnZoomBetweenCursors();
+    void OnNextTransition();
+    void OnPreviousTransition();
+    void OnDisplayHex();
+    void OnDisplayUnsigned();
+    void OnDisplaySigned();
+    void OnDisplayBinary();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnSelectAll();
+    void OnSelectNone();
+    void OnInsertComment();
+    void OnGeneralHelp();
+    void OnSaveConfigFile();
+    void OnOpenConfigFile();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // End of mouse and commands
+
+    // Selector (view_selector.cpp)
+public slots:
+    void OnInsertSignals();
+
+public:
+    void DismissSelector(bool addToWave);
+    // Deletes the selector window, if any, and sets m_pSelector to null.
+    void DiscardSelector();
+    // End of selector
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ComputeVisibleRows();
+    void BuildNetPicture(QPainter* dc, int row, const QPen& levelPen, const QPen& zPen);
+    void CreateScrollBars();
+    void OnScrollAction(QScrollBar* bar, int action);
+    void SetBarPosition(QScrollBar* bar, double position, double page);
+    QColor BackColor() const;
+    QImage* CachedPicture(int row);
+    void GrowPictureCache(int size);
+
+    QImage m_backing;
+    bool m_settingBar = false;  // a bar update of ours, not the user's scrolling
+};
