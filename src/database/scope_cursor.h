@@ -2,6 +2,7 @@
 // Browsing state over the hierarchy: the entered scopes, the dotted path of
 // their names, two independent enumerations (modules and nets) and their
 // wildcard filters. Its operations are members of SignalDatabase.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,4 +17,9 @@ struct ScopeCursor {
     std::string netFilter;
     int lastModule = -1;
     int lastNet = -1;
+
+    // Length of `path` before the scope of each level above the top was
+    // entered, so leaving a scope whose own name contains "." restores the
+    // path exactly.
+    std::vector<std::size_t> pathLengths;
 };

@@ -38,7 +38,10 @@ public:
     int GetFirstSelected() const;
 
     void Append(int node, std::string_view name, std::string_view scopePath);
+    // Writes a fresh net row into an existing slot, or appends at index == count.
     void SetAt(int index, int node, std::string_view name, std::string_view scopePath);
+    // Opens n blank slots before row `index` (0 .. count); each must then be
+    // written with SetAt. Nothing happens for an index outside that range.
     void InsertGap(int index, int n);
     void InsertCommentAt(int index, std::string_view text);
     void AppendComment(std::string_view text);
@@ -51,6 +54,9 @@ public:
 
     void CopySelected();
     void CutSelected();
+    // Inserts the clipboard before row `index` (0 .. count) as the only
+    // selected rows and returns how many; 0 and no change when the clipboard
+    // is empty or the index is outside that range.
     int PasteAt(int index);
     int GetClipboardCount() const;
 
@@ -60,6 +66,10 @@ public:
     const std::vector<TraceEntry>& Entries() const { return entries; }
 
 private:
+    // The row at `index`, or null outside the rows.
+    const TraceEntry* At(int index) const;
+    TraceEntry* At(int index);
+
     std::vector<TraceEntry> entries;
     std::vector<TraceEntry> clipboard;
 };
