@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,16 +33,20 @@ extern CQuorlinView* g_pWaveView;
 
 // A painter on the view's backing image, for the partial redraws that happen
 // outside paintEvent. Converts to the QPainter* the paint routines take.
+// Nested ViewDCs share the outermost painter (an image takes one at a time).
 class ViewDC {
 public:
     explicit ViewDC(CQuorlinView* view);
+    ~ViewDC();
     ViewDC(const ViewDC&) = delete;
     ViewDC& operator=(const ViewDC&) = delete;
-    operator QPainter*() { return &m_painter; }
-    QPainter* operator->() { return &m_painter; }
+    operator QPainter*() { return m_painter; }
+    QPainter* operator->() { return m_painter; }
 
 private:
-    QPainter m_painter;
+    CQuorlinView* m_view;
+    QPainter* m_painter;
+    std::unique_ptr<QPainter> m_own;
 };
 
 // Which divider strip PaintSizer draws.
@@ -220,6 +225,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void SelectionClick(Qt::KeyboardModifiers modifiers, int y);
+    void SetInsertPointFromClick(int y);
+    void DragNamesDivider(int x);
+    void DragValuesDivider(int x);
+    void ShowPointerStatus(int x, int y);
+    void RepaintAfterCursorMove(int which);
+    void StepC1(bool forward);
+    void SetSelectedFormat(DisplayFormat format);
+    // After a change of the rows or their formats: measure, rebuild, repaint.
+    void RepaintChangedList();
+    // The status text a pointer move last wrote. Moves write only changes, so
+    // a command's report stays until the pointer names another row.
+    QString m_pointerStatus;
     // End of mouse and commands
 
     // Selector (view_selector.cpp)
@@ -247,5 +267,6 @@ private:
     void GrowPictureCache(int size);
 
     QImage m_backing;
+    QPainter* m_activePainter = nullptr;  // the ViewDC painting the backing image now
     bool m_settingBar = false;  // a bar update of ours, not the user's scrolling
 };

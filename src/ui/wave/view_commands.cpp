@@ -1,0 +1,202 @@
+// The wave view's commands: opening a VCD file, zooming, stepping C1 along
+// transitions, display formats, editing the display list, comments and help.
+#include <algorithm>
+#include <optional>
+
+#include "cursor_rules.h"
+#include "quorlin_view.h"
+#include "shell/user_dialogs.h"
+#include "zoom_rules.h"
+
+namespace {
+
+const char* const kHelpText =
+    "\t\t\tQuorlin"
+    "\n\n"
+    "The first step is to open a VCD file using \"File->Open VCD File...\" then add signals to "
+    "the display using \"Edit->Insert Signals ...\".  This will bring up a signal browser that "
+    "allows signals to be added to the display.  Comments can be inserted using "
+    "\"Edit->Insert Comment ...\"."
+    "\n\n"
+    "Two cursors are provided for marking time.  The yellow cursor is named C1 and is moved by "
+    "clicking the left mouse button in the wave display.  If the mouse button is held down while "
+    "the mouse is moved, the cursor and value display will update as the mouse is moved.  The "
+    "cyan cursor is named C2 and is moved just like C1 except that the right mouse button is "
+    "used.  Both cursors will snap to the nearest edge of the trace that the mouse is over."
+    "\n\n"
+    "The range of the view can be modified using the View menu or the tool bar short cuts.  The "
+    "\"Zoom Between Cursors\" menu pick is handy."
+    "\n\n"
+    "Traces can be cut, copied and pasted by first selecting the trace name with a left mouse "
+    "click.  Multiple trace can be selected by holding down the <CTRL> key while clicking the "
+    "mouse over the name of the trace.  A range of traces can be selected by first selecting one "
+    "trace and then holding down the <SHIFT> key while clicking the name of the last trace in the "
+    "range.  Selected trace names will change to purple.  Once one or more traces have been "
+    "selected they can either be removed from the display with \"Edit->Cut\" or copied with "
+    "\"Edit->Copy\". Click with the right mouse button between the names of two traces to set the "
+    "insert point (the red line).  Then use \"Edit->Paste\" to paste the previously cut or copied "
+    "traces into the display."
+    "\n\n"
+    "The format of the display can be changed by first selecting one or more traces as described "
+    "above and then using the Format menu to select the desired format."
+    "\n\n"
+    "Send complaints or questions to:"
+    "\n\n"
+    "                   quorlin@ostrevane.org";
+
+}  // namespace
+
+void CQuorlinView::OnOpenVcdFile()
+{
+    FileRequest request;
+    request.title = "Open VCD File";
+    request.directory = QString::fromStdString(m_vcdDir);
+    request.filters = QStringList{"Value Change Dump Files (*.vcd *.trc)", "All Files (*)"};
+    const QString path = Dialogs().AskOpenFile(request);
+    if (path.isEmpty())
+        return;
+    LoadVcdFile(path);
+    UpdateCommandState();  // the list was emptied
+}
+
+void CQuorlinView::OnZoomIn()
+{
+    m_zoom = ZoomedIn(m_zoom, LastTime());
+    UpdateTimeScroll();
+}
+
+void CQuorlinView::OnZoomOut()
+{
+    // The time position is kept even past the new page's end, until the next
+    // scroll event clamps it.
+    m_zoom = ZoomedOut(m_zoom);
+    UpdateTimeScroll();
+}
+
+void CQuorlinView::OnZoomFull()
+{
+    m_zoom = 1.0f;
+    m_timeScrollPos = 0.0;
+    UpdateTimeScroll();
+}
+
+void CQuorlinView::OnZoomBetweenCursors()
+{
+    const auto zoom = ZoomBetweenCursors(m_cursorTime[0], m_cursorTime[1], LastTime());
+    if (!zoom)
+        return;
+    m_zoom = zoom->zoom;
+    m_timeScrollPos = zoom->scrollPos;
+    UpdateTimeScroll();
+}
+
+void CQuorlinView::OnNextTransition()
+{
+    StepC1(true);
+}
+
+void CQuorlinView::OnPreviousTransition()
+{
+    StepC1(false);
+}
+
+void CQuorlinView::StepC1(bool forward)
+{
+    const auto t = SteppedCursorTime(m_database, m_traces, m_cursorTime[0],
+                                     forward ? StepDirection::Next : StepDirection::Previous);
+    if (!t)
+        return;
+    // The visible range does not follow: a C1 outside it is simply not drawn.
+    m_cursorTime[0] = *t;
+    RepaintAfterCursorMove(0);
+}
+
+void CQuorlinView::OnDisplayHex()
+{
+    SetSelectedFormat(DisplayFormat::Hex);
+}
+
+void CQuorlinView::OnDisplayUnsigned()
+{
+    SetSelectedFormat(DisplayFormat::Unsigned);
+}
+
+void CQuorlinView::OnDisplaySigned()
+{
+    SetSelectedFormat(DisplayFormat::Signed);
+}
+
+void CQuorlinView::OnDisplayBinary()
+{
+    SetSelectedFormat(DisplayFormat::Binary);
+}
+
+void CQuorlinView::SetSelectedFormat(DisplayFormat format)
+{
+    m_traces.SetSelectedFormat(format);
+    RepaintChangedList();
+}
+
+void CQuorlinView::RepaintChangedList()
+{
+    MeasureContent(kLayoutAll);
+    RedrawWave();
+    PaintAll();
+}
+
+void CQuorlinView::OnCut()
+{
+    m_traces.CutSelected();
+    m_insertPoint = std::min(m_insertPoint, m_traces.GetCount());
+    RepaintChangedList();
+    UpdateCommandState();
+}
+
+void CQuorlinView::OnCopy()
+{
+    m_traces.CopySelected();
+}
+
+void CQuorlinView::OnPaste()
+{
+    // The insertion point follows the pasted rows.
+    m_insertPoint += m_traces.PasteAt(m_insertPoint);
+    RepaintChangedList();
+    UpdateCommandState();
+}
+
+void CQuorlinView::OnSelectAll()
+{
+    m_traces.SelectAll();
+    {
+        ViewDC dc(this);
+        PaintNamesColumn(dc, true);
+    }
+    UpdateCommandState();
+}
+
+void CQuorlinView::OnSelectNone()
+{
+    m_traces.SelectNone();
+    {
+        ViewDC dc(this);
+        PaintNamesColumn(dc, true);
+    }
+    UpdateCommandState();
+}
+
+void CQuorlinView::OnInsertComment()
+{
+    const std::optional<QString> comment = Dialogs().AskComment();
+    if (!comment)
+        return;
+    // An empty text still makes a row: a blank line between groups of traces.
+    m_traces.InsertCommentAt(m_insertPoint, comment->toStdString());
+    ++m_insertPoint;
+    RepaintChangedList();
+}
+
+void CQuorlinView::OnGeneralHelp()
+{
+    Dialogs().ShowHelp(QString::fromLatin1(kHelpText));
+}

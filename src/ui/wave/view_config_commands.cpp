@@ -1,0 +1,85 @@
+// "Save Config File ..." and "Open Config File ...": the display list to and
+// from a ".do" file, with the remembered directory "DoFilePath".
+#include <QApplication>
+#include <QStatusBar>
+
+#include "quorlin_view.h"
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
+#include "shell/user_dialogs.h"
+#include "tracelist/config_file.h"
+
+namespace {
+
+// The wait pointer for the length of one scope.
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+QString NotFoundReport(int netsNotFound)
+{
+    if (netsNotFound == 1)
+        return QStringLiteral("1 net line names no net of the loaded design");
+    return QStringLiteral("%1 net lines name no net of the loaded design").arg(netsNotFound);
+}
+
+}  // namespace
+
+void CQuorlinView::OnSaveConfigFile()
+{
+    FileRequest request;
+    request.title = "Save Config File";
+    request.directory = QString::fromStdString(m_configDir);
+    request.filters = QStringList{"Quorlin Do File (*.do)", "All Files (*)"};
+    request.defaultSuffix = "do";
+    const QString chosen = Dialogs().AskSaveFile(request);
+    if (chosen.isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    m_configDir = DirectoryOf(path);
+    // The file is written aside and moved over the old one only when
+    // complete, so a failure leaves the previous file as it was.
+    if (!WriteConfigFile(path, m_traces)) {
+        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for write").arg(chosen));
+        return;
+    }
+    WriteDirectorySetting(kConfigDirKey, m_configDir);
+}
+
+void CQuorlinView::OnOpenConfigFile()
+{
+    FileRequest request;
+    request.title = "Open Config File";
+    request.directory = QString::fromStdString(m_configDir);
+    request.filters = QStringList{"Quorlin Config Files (*.do)", "All Files (*)"};
+    const QString chosen = Dialogs().AskOpenFile(request);
+    if (chosen.isEmpty())
+        return;
+    const std::string path = chosen.toStdString();
+    m_configDir = DirectoryOf(path);
+
+    ConfigReadResult result;
+    {
+        WaitPointer wait;
+        result = ReadConfigFile(path, m_database, m_traces);
+        if (result.opened) {
+            Layout(kLayoutAll);
+            PaintAll();
+            WriteDirectorySetting(kConfigDirKey, m_configDir);
+        }
+    }
+    if (!result.opened) {
+        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(chosen));
+        return;
+    }
+    if (g_pStatusBar) {
+        // Shown until the pointer names a row: a move writes only changes.
+        m_pointerStatus.clear();
+        g_pStatusBar->showMessage(result.netsNotFound > 0 ? NotFoundReport(result.netsNotFound)
+                                                          : QString());
+    }
+}
