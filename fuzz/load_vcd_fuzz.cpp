@@ -1,0 +1,52 @@
+// LoadVcd on whole files: never a crash, a hang or a broken database, and
+// loading the same bytes again (over the previous load) gives the same result.
+#include <cstddef>
+#include <cstdint>
+
+#include "database/signal_database.h"
+#include "database_invariants.h"
+#include "fuzz_input_file.h"
+
+namespace {
+
+struct LoadSummary {
+    int result = 0;
+    std::string message;
+    int nodes = 0;
+    size_t records = 0;
+    size_t transitions = 0;
+    int64_t lastTime = 0;
+    std::string timescale;
+    bool operator==(const LoadSummary&) const = default;
+};
+
+LoadSummary Summarise(const SignalDatabase& db, int result)
+{
+    LoadSummary s{result, db.message, db.GetNodeCount(), db.records.size(), 0, db.currentTime,
+                  db.timescale};
+    for (const SignalRecord& r : db.records)
+        s.transitions += r.timeIndices.size();
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzInputFile file("load_vcd");
+    static SignalDatabase db;
+    const std::string& path = file.Write(data, size);
+
+    const int first = db.LoadVcd(path);
+    FUZZ_CHECK(first == 0 || first == -1);
+    FUZZ_CHECK(first == 0 || !db.message.empty());
+    CheckDatabase(db);
+    const LoadSummary once = Summarise(db, first);
+
+    const int again = db.LoadVcd(path);
+    FUZZ_CHECK(Summarise(db, again) == once);
+
+    db.ClearDatabase();
+    FUZZ_CHECK(db.GetNodeCount() == 0 && db.records.empty() && db.times.empty());
+    return 0;
+}
