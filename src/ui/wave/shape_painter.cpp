@@ -2,10 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPen>
 #include <QString>
 #include <cstdlib>
-#include <span>
 
 namespace {
 
@@ -23,70 +21,67 @@ void DrawSegment(QPainter& painter, QPoint a, QPoint b, const QColor& color)
         const int top = a.y() < b.y() ? a.y() : b.y() + 1;
         painter.fillRect(a.x(), top, 1, std::abs(b.y() - a.y()), color);
     } else {
-        QPen pen(color, 1, Qt::SolidLine, Qt::FlatCap);
-        painter.setPen(pen);
+        painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(a, b);
     }
 }
 
-void DrawPolyline(QPainter& painter, std::span<const QPoint> points, const QColor& color)
+QPoint At(const ShapePoint& p, QPoint offset)
 {
-    for (size_t i = 1; i < points.size(); ++i)
-        DrawSegment(painter, points[i - 1], points[i], color);
-}
-
-void FillBlock(QPainter& painter, const ShapeRecord& r, QPoint offset)
-{
-    if (r.x2 > r.x1 && r.y2 > r.y1)
-        painter.fillRect(r.x1 + offset.x(), r.y1 + offset.y(), r.x2 - r.x1, r.y2 - r.y1,
-                         kUnknownColor);
+    return QPoint(p.x, p.y) + offset;
 }
 
 }  // namespace
 
-void PaintTraceShape(QPainter& painter, const TraceShape& shape, const ShapePaintParams& params)
+void PaintTraceShape(QPainter& painter, const TraceShape& shape, const ShapePaintStyle& style,
+                     QPoint offset)
 {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setFont(params.labelFont);
-    const int ascent = QFontMetrics(params.labelFont).ascent();
-    const QPoint o = params.offset;
-    const int middle = params.pictureHeight / 2;
+    if (style.labelFont)
+        painter.setFont(*style.labelFont);
+    const int ascent = painter.fontMetrics().ascent();
+    const QColor level = style.levelPen.color();
+    const QColor highZ = style.zPen.color();
+    const QPoint o = offset;
+    const int pictureHeight = style.rowHeight - 4;
 
     const ShapeRecord* previous = nullptr;
     for (const ShapeRecord& r : shape.records) {
         switch (r.kind) {
         case ShapeKind::LevelLine:
             for (size_t i = 1; i < r.points.size(); ++i)
-                DrawSegment(painter, QPoint(r.points[i - 1].x, r.points[i - 1].y) + o,
-                            QPoint(r.points[i].x, r.points[i].y) + o, kLevelColor);
+                DrawSegment(painter, At(r.points[i - 1], o), At(r.points[i], o), level);
             break;
         case ShapeKind::HighZRun:
-            DrawSegment(painter, QPoint(r.x1, r.y1) + o, QPoint(r.x2, r.y1) + o, kHighZColor);
+            DrawSegment(painter, QPoint(r.x1, r.y1) + o, QPoint(r.x2, r.y1) + o, highZ);
             break;
         case ShapeKind::UnknownRun:
         case ShapeKind::BusUnknown:
-            FillBlock(painter, r, o);
+            if (r.x2 > r.x1 && r.y2 > r.y1)
+                painter.fillRect(r.x1 + o.x(), r.y1 + o.y(), r.x2 - r.x1, r.y2 - r.y1, style.unknownFill);
             break;
         case ShapeKind::BusSegment: {
             const int tx = r.x1 + 1 < 0 ? 0 : r.x1 + 1;
-            const long long textWidth = static_cast<long long>(r.label.size()) * params.labelDigitsWidth;
+            const long long textWidth = static_cast<long long>(r.label.size()) * style.labelDigitsWidth;
             if (!r.label.empty() && textWidth < (static_cast<long long>(r.x2) - tx) * 10) {
-                painter.setPen(kLabelColor);
-                painter.drawText(QPoint(tx, r.y1 - params.labelOffset + ascent) + o,
+                painter.setPen(style.labelColor);
+                painter.drawText(QPoint(tx, r.y1 - style.labelOffset + ascent) + o,
                                  QString::fromStdString(r.label));
             }
+            // An open box: its right side is the next record's left side.
             const QPoint box[] = {QPoint(r.x2, r.y2) + o, QPoint(r.x1, r.y2) + o,
                                   QPoint(r.x1, r.y1) + o, QPoint(r.x2, r.y1) + o};
-            DrawPolyline(painter, box, kLevelColor);
+            for (int i = 1; i < 4; ++i)
+                DrawSegment(painter, box[i - 1], box[i], level);
             break;
         }
         case ShapeKind::BusHighZ:
-            // A z interval after a box closes that box with the level pen first.
+            // A z interval after a box first closes that box with the level pen.
             if (previous && previous->kind == ShapeKind::BusSegment)
-                DrawSegment(painter, QPoint(r.x1, 0) + o, QPoint(r.x1, params.pictureHeight - 1) + o,
-                            kLevelColor);
-            DrawSegment(painter, QPoint(r.x1, middle) + o, QPoint(r.x2, middle) + o, kHighZColor);
+                DrawSegment(painter, QPoint(r.x1, 0) + o, QPoint(r.x1, style.rowHeight - 5) + o, level);
+            DrawSegment(painter, QPoint(r.x1, pictureHeight / 2) + o, QPoint(r.x2, pictureHeight / 2) + o,
+                        highZ);
             break;
         }
         previous = &r;
