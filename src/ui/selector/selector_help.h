@@ -1,0 +1,5 @@
+#pragma once
+// The text of the selector's "General Help ..." command.
+#include <QString>
+
+QString SelectorHelpText();
