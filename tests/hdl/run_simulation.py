@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Simulates one design with one simulator and checks what Quorlin reads back.
+
+The test bench prints lines "CHECK TIME [UNIT] NAME RADIX VALUE" (RADIX h, u,
+s or b) with $strobe, $display or report; every one must equal what
+`quorlin-inspect --at TIME --radix ... NAME` shows in the simulator's VCD.
+The hierarchy that `quorlin-inspect --tree` prints must equal the design's
+expected tree (DESIGN.tree) for this simulator.
+
+Exit status: 0 pass, 1 fail, 77 skipped (simulator not installed, only
+outside CI).
+"""
+
+import argparse
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+SKIPPED = 77
+
+# Programs each simulator needs, and the Debian package that brings them.
+TOOLS = {
+    "icarus": (["iverilog", "vvp"], "iverilog"),
+    "verilator": (["verilator", "make", "g++"], "verilator"),
+    "ghdl": (["ghdl"], "ghdl"),
+}
+
+# The scope a simulator wraps around the design's top module.
+ROOT_SCOPE = {"verilator": "TOP"}
+
+RADIX = {"h": "hex", "u": "unsigned", "s": "signed", "b": "binary"}
+
+CHECK_LINE = re.compile(
+    r"CHECK\s+(?P<time>-?\d+)(?:\s+(?P<unit>[munpf]?s))?\s+"
+    r"(?P<name>\S+)\s+(?P<radix>[hubs])\s+(?P<value>\S+)")
+
+# VHDL's nine std_logic values shown in the four states of the viewer.
+FOUR_STATE = str.maketrans("UuXxWw-ZzLlHh", "xxxxxxxzz00" "11")
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def in_ci():
+    return os.environ.get("CI", "").lower() in ("true", "1", "yes")
+
+
+def require_simulator(simulator):
+    programs, package = TOOLS[simulator]
+    missing = [p for p in programs if shutil.which(p) is None]
+    if not missing:
+        return
+    what = "%s (%s) is not installed" % (simulator, ", ".join(missing))
+    if in_ci():
+        fail(what + "; CI runs every simulator: install Debian's %s package" % package)
+    print("SKIPPED: %s; install Debian's %s package to run this test" % (what, package))
+    sys.exit(SKIPPED)
+
+
+def run(command, cwd, what):
+    result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        fail("%s failed (exit %d): %s\n%s" % (what, result.returncode,
+                                               " ".join(command), result.stdout))
+    return result.stdout
+
+
+def simulate(simulator, source, top, design, work):
+    """Runs the design in `work`; returns the simulator's output and the VCD path."""
+    vcd = os.path.join(work, design + ".vcd")
+    if simulator == "icarus":
+        run(["iverilog", "-o", top + ".vvp", source], work, "iverilog")
+        output = run(["vvp", "-n", top + ".vvp"], work, "vvp")
+    elif simulator == "verilator":
+        run(["verilator", "--binary", "--trace", "-j", "4", "-Wno-fatal", "-Wno-lint",
+             "-Wno-style", "-MAKEFLAGS", "OPT_FAST=-O0 OPT_GLOBAL=-O0", "--Mdir", "obj",
+             "--top-module", top, "-o", top, source], work, "verilator")
+        output = run([os.path.join(work, "obj", top)], work, "the Verilator model")
+    else:
+        run(["ghdl", "-a", "--std=08", source], work, "ghdl -a")
+        run(["ghdl", "-e", "--std=08", top], work, "ghdl -e")
+        output = run(["ghdl", "-r", "--std=08", top, "--vcd=" + vcd], work, "ghdl -r")
+    if not os.path.isfile(vcd):
+        fail("the simulation wrote no %s" % vcd)
+    return output, vcd
+
+
+def inspect(inspect_path, vcd, *args):
+    result = subprocess.run([inspect_path, vcd] + list(args), stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    return result.returncode, result.stdout, result.stderr
+
+
+def load_summary(inspect_path, vcd):
+    code, out, err = inspect(inspect_path, vcd)
+    if code != 0:
+        fail("quorlin-inspect could not load %s (exit %d):\n%s" % (vcd, code, err))
+    return dict(line.split(": ", 1) for line in out.splitlines())
+
+
+def expected_value(radix, printed):
+    if radix == "b":
+        return printed.translate(FOUR_STATE)
+    if radix == "h" and re.search("[xXzZ]", printed):
+        # Verilog's %h writes x/z digits by other rules than the viewer's.
+        fail("the test bench prints the unknown value %s in hex; print it in binary"
+             % printed)
+    return printed
+
+
+def parse_checks(output, root, timescale):
+    checks = []
+    for line in output.splitlines():
+        match = CHECK_LINE.search(line)
+        if not match:
+            continue
+        unit = match.group("unit")
+        if unit and timescale != "1" + unit:
+            fail("the test bench prints times in %s but the VCD's timescale is %s"
+                 % (unit, timescale))
+        name = root + "." + match.group("name") if root else match.group("name")
+        checks.append((int(match.group("time")), match.group("radix"), name,
+                       expected_value(match.group("radix"), match.group("value"))))
+    return checks
+
+
+def compare_values(inspect_path, vcd, checks):
+    """Asks quorlin-inspect once per time and radix; returns the mismatches."""
+    groups = collections.defaultdict(list)
+    for time, radix, name, value in checks:
+        groups[(time, radix)].append((name, value))
+    problems = []
+    for (time, radix), expected in sorted(groups.items()):
+        names = sorted({name for name, _ in expected})
+        code, out, err = inspect(inspect_path, vcd, "--at", str(time), "--radix",
+                                 RADIX[radix], *names)
+        if code != 0:
+            problems.append("--at %d: exit %d: %s" % (time, code, err.strip()))
+            continue
+        shown = dict((line.split(" ", 1) + [""])[:2] for line in out.splitlines())
+        for name, value in expected:
+            if shown.get(name) != value:
+                problems.append("%s at %d in %s: the simulator printed %s, quorlin-inspect "
+                                "shows %s" % (name, time, RADIX[radix], value, shown.get(name)))
+    return problems
+
+
+def parse_tree(text):
+    """Turns --tree output into a multiset of (path, kind, width)."""
+    nodes = collections.Counter()
+    stack = []
+    for line in text.splitlines():
+        depth = (len(line) - len(line.lstrip(" "))) // 2
+        fields = line.split()
+        name, kind = fields[0], fields[1]
+        width = int(fields[2]) if kind == "variable" else None
+        del stack[depth:]
+        stack.append(name)
+        nodes[(".".join(stack), kind, width)] += 1
+    return nodes
+
+
+def expected_tree(path, simulator):
+    """Reads DESIGN.tree: lines "SIMULATORS PATH KIND [WIDTH]", SIMULATORS being
+    "*" or a comma-separated list."""
+    nodes = collections.Counter()
+    root = ROOT_SCOPE.get(simulator)
+    if root:
+        nodes[(root, "module", None)] += 1
+    with open(path) as tree:
+        for line in tree:
+            fields = line.split("#", 1)[0].split()
+            if not fields:
+                continue
+            simulators, node, kind = fields[0], fields[1], fields[2]
+            if simulators != "*" and simulator not in simulators.split(","):
+                continue
+            width = int(fields[3]) if kind == "variable" else None
+            nodes[(root + "." + node if root else node, kind, width)] += 1
+    return nodes
+
+
+def describe(node):
+    path, kind, width = node
+    return "%s %s%s" % (path, kind, "" if width is None else " %d" % width)
+
+
+def compare_trees(shown, expected):
+    problems = []
+    for node in sorted((expected - shown).elements(), key=describe):
+        problems.append("missing from --tree: " + describe(node))
+    for node in sorted((shown - expected).elements(), key=describe):
+        problems.append("not in the design: " + describe(node))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--simulator", required=True, choices=sorted(TOOLS))
+    parser.add_argument("--source", required=True, help="the design and its test bench")
+    parser.add_argument("--top", required=True, help="the test bench's top unit")
+    parser.add_argument("--tree", required=True, help="the design's expected hierarchy")
+    parser.add_argument("--inspect", required=True, help="the quorlin-inspect program")
+    parser.add_argument("--work", required=True, help="directory for the simulation")
+    args = parser.parse_args()
+
+    require_simulator(args.simulator)
+    design = os.path.splitext(os.path.basename(args.source))[0]
+    source = os.path.abspath(args.source)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+
+    output, vcd = simulate(args.simulator, source, args.top, design, args.work)
+    summary = load_summary(args.inspect, vcd)
+    checks = parse_checks(output, ROOT_SCOPE.get(args.simulator), summary["timescale"])
+    if not checks:
+        fail("the test bench printed no CHECK lines:\n" + output)
+
+    problems = compare_values(args.inspect, vcd, checks)
+    code, tree, err = inspect(args.inspect, vcd, "--tree")
+    if code != 0:
+        fail("quorlin-inspect --tree failed (exit %d): %s" % (code, err))
+    shown = parse_tree(tree)
+    problems += compare_trees(shown, expected_tree(args.tree, args.simulator))
+
+    if problems:
+        fail("%s with %s:\n  %s" % (design, args.simulator, "\n  ".join(problems)))
+    print("PASS: %s with %s: %d printed values and %d hierarchy nodes match "
+          "(%s transitions)" % (design, args.simulator, len(checks),
+                                sum(shown.values()), summary["transitions"]))
+
+
+if __name__ == "__main__":
+    main()
