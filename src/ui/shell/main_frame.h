@@ -1,11 +1,10 @@
 #pragma once
 // The main window: menu, toolbar and status bar around the waveform view.
+#include <QList>
 #include <QMainWindow>
-#include <memory>
-
-#include "shell/user_dialogs.h"
 
 class QAction;
+class QMenu;
 class QLabel;
 class QStatusBar;
 class QToolBar;
@@ -29,21 +28,23 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    void UpdateKeyIndicators();
+    void UpdateKeyIndicators(quint32 nativeModifiers);
     QAction* AddCommand(QMenu* menu, const QString& text, const QString& prompt);
+    void EnableSelectionCommands(bool rowsSelected);
 
-    QtUserDialogs m_qtDialogs;
-    DialogsInstaller m_dialogsInstaller{m_qtDialogs};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     CQuorlinView* m_view = nullptr;
     QLabel* m_capsPane = nullptr;
     QLabel* m_numPane = nullptr;
     QLabel* m_scrollPane = nullptr;
+    QList<QAction*> m_selectionCommands;  // formats and transitions: need selected rows
+    QAction* m_toolBarToggle = nullptr;
+    QAction* m_statusBarToggle = nullptr;
 };

@@ -109,6 +109,7 @@ public:
     void PrintPages(QPrinter* printer);
     void OnFilePrint();
     void OnFilePrintPreview();
+    void OnFilePrintSetup();
 
     // Tells the frame whether rows are selected (the format and transition
     // commands are enabled exactly then). Call after every selection change.
@@ -184,6 +185,7 @@ public:
     // is both the bitmap and the surface it is drawn on; a null image is none.
     std::vector<std::array<QImage, 4>> m_netBitmaps;
     int m_netCacheSize = 0;
+    std::vector<int> m_builtNodes;  // nodes that hold pictures, for FreeNetPictures
 
     // Times the net pictures were built since construction (for tests and the bench).
     int m_pictureBuildCount = 0;
@@ -267,6 +269,7 @@ private:
     void GrowPictureCache(int size);
 
     QImage m_backing;
+    std::unique_ptr<QPrinter> m_printer;  // made on first use; keeps Print Setup's choices
     QPainter* m_activePainter = nullptr;  // the ViewDC painting the backing image now
     bool m_settingBar = false;  // a bar update of ours, not the user's scrolling
 };

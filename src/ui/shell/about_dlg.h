@@ -1,0 +1,10 @@
+#pragma once
+// The "About Quorlin" box.
+#include <QDialog>
+
+class CAboutDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

@@ -1,0 +1,58 @@
+#include "shell/loading_dlg.h"
+
+#include <QFont>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "shell/dialog_units.h"
+
+CLoadingDlg* g_pLoadingDlg = nullptr;
+
+CLoadingDlg::CLoadingDlg()
+{
+    setWindowTitle(QStringLiteral("Loading File"));
+    setFixedSize(DialogSize(245, 61));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CLoadingDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_surface = QImage(size(), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(logicalDpiX() / 0.0254);
+    m_surface.setDotsPerMeterX(dotsPerMeter);
+    m_surface.setDotsPerMeterY(dotsPerMeter);
+    m_surface.fill(palette().color(QPalette::Window));
+}
+
+void CLoadingDlg::paintEvent(QPaintEvent* event)
+{
+    QPainter screen(this);
+    screen.drawImage(event->rect(), m_surface, event->rect());
+}
+
+int CLoadingDlg::DrawProgress(int percent)
+{
+    if (m_surface.size() != size())
+        resizeEvent(nullptr);
+    const int l = 0, t = 0, r = width(), b = height();
+    const int x = (r - (l + 10) - 10) * percent / 100 + l + 10;
+    const QColor green(0, 255, 0);
+    const QColor grey(128, 128, 128);
+
+    QPainter dc(&m_surface);
+    dc.fillRect(QRect(l + 10, t + 15, x - (l + 10), 35), green);
+    dc.fillRect(QRect(x, t + 15, r - 10 - x, 35), grey);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(12.0);
+    dc.setFont(font);
+    dc.setPen(QColor(255, 255, 255));
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(grey);
+    dc.drawText(l + 40, b - 40 + dc.fontMetrics().ascent(),
+                QStringLiteral(" Progress: %1%  ").arg(percent));
+    dc.end();
+    // The load holds the event loop: bring the screen up to date now.
+    repaint();
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QStatusBar>
+#include <cstdio>
+
+#include "shell/main_frame.h"
+#include "shell/user_dialogs.h"
+#include "shell/wait_cursor.h"
+#include "tracelist/config_file.h"
+#include "wave/quorlin_view.h"
+
+namespace {
+
+// Without a user to answer, every message goes to stderr and every question
+// is cancelled.
+class ConsoleDialogs final : public UserDialogs {
+public:
+    QString AskOpenFile(const FileRequest&) override { return {}; }
+    QString AskSaveFile(const FileRequest&) override { return {}; }
+    void ShowMessage(const QString& text) override
+    {
+        std::fprintf(stderr, "quorlin: %s\n", qPrintable(text));
+        ++messages;
+    }
+    std::optional<QString> AskComment() override { return std::nullopt; }
+    void ShowHelp(const QString&) override {}
+    void ShowAbout() override {}
+
+    int messages = 0;
+};
+
+// As "Open Config File" does after its dialog.
+bool ShowConfigFile(CQuorlinView& view, const QString& path)
+{
+    ConfigReadResult result;
+    {
+        WaitCursor wait;
+        result = ReadConfigFile(path.toStdString(), view.m_database, view.m_traces);
+    }
+    if (!result.opened) {
+        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(path));
+        return false;
+    }
+    view.Layout(CQuorlinView::kLayoutAll);
+    view.PaintAll();
+    if (result.netsNotFound > 0 && g_pStatusBar)
+        g_pStatusBar->showMessage(
+            QStringLiteral("%1 net line(s) of %2 name no net of the loaded design")
+                .arg(result.netsNotFound)
+                .arg(path));
+    return true;
+}
+
+}  // namespace
+
+int RunQuorlin(const CommandLine& line)
+{
+    const bool screenshot = !line.screenshot.isEmpty();
+    ConsoleDialogs console;
+    std::optional<DialogsInstaller> consoleInstalled;
+    if (screenshot)
+        consoleInstalled.emplace(console);
+
+    CMainFrame frame;
+    frame.resize(line.size);
+    frame.show();
+    QApplication::processEvents();
+
+    bool ok = true;
+    if (!line.vcdFile.isEmpty())
+        ok = frame.View()->LoadVcdFile(line.vcdFile);
+    if (ok && !line.configFile.isEmpty())
+        ok = ShowConfigFile(*frame.View(), line.configFile);
+
+    if (!screenshot)
+        return QApplication::exec();
+    if (!ok)
+        return 1;
+    QApplication::processEvents();
+    if (!frame.grab().save(line.screenshot, "PNG")) {
+        std::fprintf(stderr, "quorlin: can't write the screenshot %s\n", qPrintable(line.screenshot));
+        return 1;
+    }
+    return 0;
+}
