@@ -7,11 +7,11 @@
 #include <fstream>
 #include <map>
 
-#include "cursor_rules.h"
 #include "database/signal_database.h"
-#include "pointer_rules.h"
-#include "selection_click_rules.h"
 #include "tracelist/trace_list.h"
+#include "wave/cursor_rules.h"
+#include "wave/pointer_rules.h"
+#include "wave/selection_click_rules.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(RowAtOffset, CountsRowsFromFivePixelsBelowTheTop)
         {0, 16, 0},
         {0, 17, 1},
         {24, 5, 2},    // scrolled down by two rows
-        {0, -8, 0},    // -13 / 12 truncates toward zero
+        {0, -6, 0},    // -11 / 12 truncates toward zero
         {0, -20, -2},
     };
     for (const Case& c : cases) {

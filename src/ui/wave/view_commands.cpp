@@ -56,7 +56,6 @@ void CQuorlinView::OnOpenVcdFile()
     if (path.isEmpty())
         return;
     LoadVcdFile(path);
-    UpdateCommandState();  // the list was emptied
 }
 
 void CQuorlinView::OnZoomIn()

@@ -1,24 +1,15 @@
 // "Save Config File ..." and "Open Config File ...": the display list to and
 // from a ".do" file, with the remembered directory "DoFilePath".
-#include <QApplication>
 #include <QStatusBar>
 
 #include "quorlin_view.h"
 #include "shell/app_settings.h"
 #include "shell/main_frame.h"
 #include "shell/user_dialogs.h"
+#include "shell/wait_cursor.h"
 #include "tracelist/config_file.h"
 
 namespace {
-
-// The wait pointer for the length of one scope.
-class WaitPointer {
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
 
 QString NotFoundReport(int netsNotFound)
 {
@@ -64,7 +55,7 @@ void CQuorlinView::OnOpenConfigFile()
 
     ConfigReadResult result;
     {
-        WaitPointer wait;
+        WaitCursor wait;
         result = ReadConfigFile(path, m_database, m_traces);
         if (result.opened) {
             Layout(kLayoutAll);

@@ -1,0 +1,572 @@
+// The wave view's commands on a main frame with scripted dialogs: zooming,
+// stepping C1, formats and their enabling, editing the list, comments, help,
+// opening VCD files and saving and opening configuration files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/app_settings.h"
+#include "shell/main_frame.h"
+#include "shell/scripted_dialogs.h"
+#include "shell/user_dialogs.h"
+#include "wave/quorlin_view.h"
+
+namespace {
+
+// clk: 0, 100, 200, 300, 1000; bus: 0, 100; state: 0, 300. Last time 1000.
+const char* const kDesignVcd = R"($timescale 1ns $end
+$scope module top $end
+$var wire 1 ! clk $end
+$var wire 8 # bus [7:0] $end
+$scope module cpu $end
+$var reg 4 $ state [3:0] $end
+$upscope $end
+$upscope $end
+$enddefinitions $end
+#0
+$dumpvars
+0!
+b0 #
+b0 $
+$end
+#100
+1!
+b11111111 #
+#200
+0!
+#300
+1!
+b10 $
+#1000
+0!
+)";
+
+const char* const kOtherVcd = R"($timescale 1ns $end
+$scope module other $end
+$var wire 1 ! go $end
+$upscope $end
+$enddefinitions $end
+#0
+0!
+#5000
+1!
+)";
+
+const char* const kBrokenVcd = R"($timescale 1ns $end
+$scope module top $end
+$var gizmo 1 ! clk $end
+)";
+
+class CommandsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        frame = std::make_unique<CMainFrame>();
+        installer = std::make_unique<DialogsInstaller>(dialogs);
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        view = frame->View();
+    }
+
+    void TearDown() override
+    {
+        installer.reset();
+        frame.reset();
+    }
+
+    QString WriteFile(const QString& name, const std::string& text)
+    {
+        const QString path = dir.filePath(name);
+        std::ofstream(path.toStdString(), std::ios::binary) << text;
+        return path;
+    }
+
+    std::string ReadFile(const QString& path)
+    {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void Open(const QString& path)
+    {
+        dialogs.openAnswers.push_back(path);
+        view->OnOpenVcdFile();
+    }
+
+    void LoadDesign()
+    {
+        Open(WriteFile("design.vcd", kDesignVcd));
+        ASSERT_EQ(view->LastTime(), 1000) << view->m_database.message;
+        ASSERT_TRUE(dialogs.messages.empty());
+    }
+
+    // Rows by dotted name, or comments when they start with '#'.
+    void ShowRows(const std::vector<std::string>& rows)
+    {
+        SignalDatabase& db = view->m_database;
+        for (const std::string& row : rows) {
+            if (row[0] == '#') {
+                view->m_traces.AppendComment(row.substr(1));
+                continue;
+            }
+            const size_t dot = row.rfind('.');
+            const std::string scope = row.substr(0, dot);
+            const std::string name = row.substr(dot + 1);
+            db.ResetToTop();
+            std::stringstream parts(scope);
+            for (std::string part; std::getline(parts, part, '.');)
+                ASSERT_EQ(db.EnterScope(part), 0) << part;
+            int node = -1;
+            for (const char* net = db.FirstNet(); net; net = db.NextNet())
+                if (name == net)
+                    node = db.GetLastNet();
+            ASSERT_GE(node, 0) << row;
+            view->m_traces.Append(node, name, scope);
+        }
+        view->MeasureContent(CQuorlinView::kLayoutAll);
+        view->RedrawWave();
+        view->PaintAll();
+    }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < view->m_traces.GetCount(); ++i)
+            names.push_back(view->m_traces.GetName(i));
+        return names;
+    }
+    std::vector<int> Selected() const
+    {
+        std::vector<int> rows;
+        for (int i = 0; i < view->m_traces.GetCount(); ++i)
+            if (view->m_traces.IsSelected(i))
+                rows.push_back(i);
+        return rows;
+    }
+    bool Enabled(const char* command) const
+    {
+        QAction* action = frame->FindAction(command);
+        EXPECT_NE(action, nullptr) << command;
+        return action && action->isEnabled();
+    }
+    QColor Pixel(int x, int y) const { return view->BackingImage().pixelColor(x, y); }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<DialogsInstaller> installer;
+    CQuorlinView* view = nullptr;
+};
+
+TEST_F(CommandsTest, ZoomInOutAndFull)
+{
+    LoadDesign();
+    view->OnZoomIn();
+    view->OnZoomIn();
+    EXPECT_EQ(view->m_zoom, 4.0f);
+    EXPECT_EQ(view->m_timeScrollPage, 2500);
+    EXPECT_EQ(view->m_database.window.endTime - view->m_database.window.startTime, 250);
+
+    view->m_zoom = 1.5f;
+    view->OnZoomOut();
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    EXPECT_EQ(view->m_timeScrollPage, 10000);
+
+    view->m_zoom = 4.0f;
+    view->m_timeScrollPos = 6000;
+    view->OnZoomOut();  // the position is kept beyond the new page's end
+    EXPECT_EQ(view->m_zoom, 2.0f);
+    EXPECT_EQ(view->m_timeScrollPos, 6000);
+
+    view->OnZoomFull();
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    EXPECT_EQ(view->m_timeScrollPos, 0);
+    EXPECT_EQ(view->m_database.window.startTime, 0);
+    EXPECT_EQ(view->m_database.window.endTime, 1000);
+}
+
+TEST_F(CommandsTest, ZoomInStopsAtOneVisibleTimeUnit)
+{
+    LoadDesign();
+    view->m_zoom = 512.0f;
+    view->OnZoomIn();
+    EXPECT_EQ(view->m_zoom, 512.0f);
+    EXPECT_GE(view->m_database.window.endTime - view->m_database.window.startTime, 1);
+}
+
+TEST_F(CommandsTest, ZoomBetweenCursors)
+{
+    LoadDesign();
+    view->m_cursorTime = {300, 100};
+    view->OnZoomBetweenCursors();
+    EXPECT_EQ(view->m_zoom, 5.0f);
+    EXPECT_EQ(view->m_timeScrollPage, 2000);
+    EXPECT_EQ(view->m_timeScrollPos, 1000);
+    // The single-precision 0.0001 of the visible range: 99, not 100.
+    EXPECT_EQ(view->m_database.window.startTime, 99);
+    EXPECT_EQ(view->m_database.window.endTime, 299);
+
+    view->m_cursorTime = {400, 400};
+    view->OnZoomBetweenCursors();
+    EXPECT_EQ(view->m_zoom, 1000.0f);
+    EXPECT_EQ(view->m_timeScrollPage, 10);
+    EXPECT_EQ(view->m_timeScrollPos, 4000);
+}
+
+TEST_F(CommandsTest, ZoomBetweenCursorsNeedsATimeAxis)
+{
+    view->m_cursorTime = {300, 100};
+    view->OnZoomBetweenCursors();
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    EXPECT_EQ(view->m_timeScrollPos, 0);
+}
+
+TEST_F(CommandsTest, TransitionsStepAlongTheFirstSelectedNet)
+{
+    LoadDesign();
+    ShowRows({"top.bus[7:0]", "#note", "top.clk", "top.cpu.state[3:0]", "top.bus[7:0]"});
+    view->m_traces.Select(2);  // clk: row 4's bus has no transition after 100
+    view->m_traces.Select(4);
+    view->m_cursorTime[0] = 100;  // on a transition of clk
+    view->OnNextTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 200);
+    view->OnPreviousTransition();
+    view->OnPreviousTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 0);
+    view->m_cursorTime[0] = 150;  // between transitions
+    frame->FindAction("Move Cursor To Next Transition")->trigger();
+    EXPECT_EQ(view->m_cursorTime[0], 200);
+    frame->FindAction("Move Cursor To Previous Transition")->trigger();
+    EXPECT_EQ(view->m_cursorTime[0], 100);
+
+    // The C1 line was redrawn at its new column.
+    const int column = view->m_waveRect.left() + view->m_cursorX[0];
+    EXPECT_EQ(Pixel(column, view->m_waveRect.top() + 1), QColor(255, 255, 0));
+
+    // Past the last transition of state: the visible end.
+    view->m_traces.SelectNone();
+    view->m_traces.Select(3);
+    view->m_zoom = 2.0f;
+    view->UpdateTimeScroll();
+    view->m_cursorTime[0] = 300;
+    view->OnNextTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 500);
+    view->m_cursorTime[0] = 0;
+    view->OnPreviousTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 0);
+}
+
+TEST_F(CommandsTest, TransitionsIgnoreSelectedComments)
+{
+    LoadDesign();
+    ShowRows({"#note", "top.clk"});
+    view->m_traces.Select(0);
+    view->m_cursorTime[0] = 100;
+    view->OnNextTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 100);
+    view->m_traces.Select(1);
+    view->OnNextTransition();
+    EXPECT_EQ(view->m_cursorTime[0], 200);
+}
+
+TEST_F(CommandsTest, FormatsApplyToTheSelectedRows)
+{
+    LoadDesign();
+    ShowRows({"top.bus[7:0]", "top.clk", "top.cpu.state[3:0]"});
+    view->m_traces.Select(0);
+    view->m_traces.Select(2);
+    view->OnDisplayBinary();
+    EXPECT_EQ(view->m_traces.GetFormat(0), DisplayFormat::Binary);
+    EXPECT_EQ(view->m_traces.GetFormat(1), DisplayFormat::Hex);
+    EXPECT_EQ(view->m_traces.GetFormat(2), DisplayFormat::Binary);
+    view->OnDisplayUnsigned();
+    EXPECT_EQ(view->m_traces.GetFormat(0), DisplayFormat::Unsigned);
+    view->OnDisplaySigned();
+    EXPECT_EQ(view->m_traces.GetFormat(2), DisplayFormat::Signed);
+    view->OnDisplayHex();
+    EXPECT_EQ(view->m_traces.GetFormat(0), DisplayFormat::Hex);
+}
+
+TEST_F(CommandsTest, FormatAndTransitionCommandsNeedASelection)
+{
+    LoadDesign();
+    ShowRows({"top.bus[7:0]", "top.clk"});
+    const char* const needSelection[] = {
+        "Display Selected Hex", "Display Selected Unsigned Decimal",
+        "Display Selected Signed Decimal", "Display Selected Binary",
+        "Move Cursor To Next Transition", "Move Cursor To Previous Transition"};
+    const auto allEnabled = [&](bool expected) {
+        for (const char* command : needSelection)
+            if (Enabled(command) != expected)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(false));
+    EXPECT_TRUE(Enabled("Zoom In"));
+
+    view->OnSelectAll();
+    EXPECT_TRUE(allEnabled(true));
+    view->OnSelectNone();
+    EXPECT_TRUE(allEnabled(false));
+
+    // A click on a name selects it.
+    const QPoint at(view->m_namesRect.left() + 20, view->m_tracesTop + 5 + view->m_rowHeight / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    EXPECT_TRUE(allEnabled(true));
+
+    view->OnCut();
+    EXPECT_TRUE(allEnabled(false));
+    view->OnPaste();
+    EXPECT_TRUE(allEnabled(true));
+}
+
+TEST_F(CommandsTest, CutCopyPasteAndTheInsertionPoint)
+{
+    LoadDesign();
+    ShowRows({"top.clk", "#a", "#b", "#c", "#d"});
+    view->m_insertPoint = 5;
+    view->m_traces.Select(1);
+    view->m_traces.Select(3);
+    view->OnCut();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "b", "d"}));
+    EXPECT_EQ(view->m_insertPoint, 3);  // after the new last row
+
+    view->OnSelectAll();
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2}));
+    view->OnCopy();
+    EXPECT_EQ(view->m_traces.GetCount(), 3);
+    view->m_insertPoint = 1;
+    view->OnPaste();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "clk", "b", "d", "b", "d"}));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(view->m_insertPoint, 4);
+
+    view->OnSelectNone();
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(CommandsTest, CommentsGoInAtTheInsertionPoint)
+{
+    LoadDesign();
+    ShowRows({"top.clk", "top.clk"});
+    view->m_insertPoint = 1;
+    dialogs.commentAnswers.push_back(QString("  hello"));
+    dialogs.commentAnswers.push_back(QString());
+    dialogs.commentAnswers.push_back(std::nullopt);
+    view->OnInsertComment();
+    view->OnInsertComment();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "  hello", "", "clk"}));
+    EXPECT_EQ(view->m_traces.GetKind(1), TraceKind::Comment);
+    EXPECT_EQ(view->m_traces.GetKind(2), TraceKind::Comment);
+    EXPECT_EQ(view->m_insertPoint, 3);
+
+    view->OnInsertComment();  // cancelled
+    EXPECT_EQ(dialogs.commentPrompts, 3);
+    EXPECT_EQ(view->m_traces.GetCount(), 4);
+    EXPECT_EQ(view->m_insertPoint, 3);
+}
+
+TEST_F(CommandsTest, GeneralHelpShowsEightParagraphs)
+{
+    view->OnGeneralHelp();
+    ASSERT_EQ(dialogs.helpTexts.size(), 1u);
+    const QStringList paragraphs = dialogs.helpTexts[0].split("\n\n");
+    ASSERT_EQ(paragraphs.size(), 8);
+    EXPECT_EQ(paragraphs[0], "\t\t\tQuorlin");
+    EXPECT_TRUE(paragraphs[1].startsWith("The first step is to open a VCD file using "
+                                         "\"File->Open VCD File...\""));
+    EXPECT_TRUE(paragraphs[2].endsWith("Both cursors will snap to the nearest edge of the trace "
+                                       "that the mouse is over."));
+    EXPECT_TRUE(paragraphs[3].contains("The \"Zoom Between Cursors\" menu pick is handy."));
+    EXPECT_TRUE(paragraphs[4].contains("copied with \"Edit->Copy\". Click with the right"));
+    EXPECT_TRUE(paragraphs[5].startsWith("The format of the display can be changed"));
+    EXPECT_EQ(paragraphs[6], "Send complaints or questions to:");
+    EXPECT_TRUE(paragraphs[7].startsWith(QString(19, ' ')));
+    EXPECT_NE(paragraphs[7][19], ' ');
+    EXPECT_TRUE(paragraphs[7].contains('@'));
+}
+
+TEST_F(CommandsTest, OpenVcdFileAsksLoadsAndRemembersTheDirectory)
+{
+    view->m_vcdDir = dir.path().toStdString();
+    view->OnOpenVcdFile();  // cancelled
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].title, "Open VCD File");
+    EXPECT_EQ(dialogs.openRequests[0].directory, dir.path());
+    EXPECT_EQ(dialogs.openRequests[0].filters,
+              (QStringList{"Value Change Dump Files (*.vcd *.trc)", "All Files (*)"}));
+    EXPECT_EQ(view->LastTime(), 0);
+
+    const QString path = WriteFile("design.vcd", kDesignVcd);
+    Open(path);
+    EXPECT_EQ(view->LastTime(), 1000);
+    EXPECT_EQ(frame->windowTitle(), path + " - Quorlin");
+    EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), dir.path().toStdString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CommandsTest, ASecondFileEmptiesTheListAndKeepsTheCursors)
+{
+    LoadDesign();
+    ShowRows({"top.clk", "top.bus[7:0]"});
+    view->m_traces.Select(0);
+    view->OnCopy();
+    view->m_insertPoint = 2;
+    view->m_cursorTime = {300, 700};
+    view->OnZoomIn();
+
+    Open(WriteFile("other.vcd", kOtherVcd));
+    EXPECT_EQ(view->LastTime(), 5000);
+    EXPECT_EQ(view->m_traces.GetCount(), 0);
+    EXPECT_EQ(view->m_traces.GetClipboardCount(), 0);
+    EXPECT_EQ(view->m_insertPoint, 0);
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    EXPECT_EQ(view->m_database.window.endTime, 5000);
+    EXPECT_EQ(view->m_cursorTime[0], 300);
+    EXPECT_EQ(view->m_cursorTime[1], 700);
+    EXPECT_FALSE(Enabled("Display Selected Hex"));
+}
+
+TEST_F(CommandsTest, AFailedOpenSaysSoAndLeavesTheProgramUsable)
+{
+    LoadDesign();
+    ShowRows({"top.clk"});
+    const QString broken = WriteFile("broken.vcd", kBrokenVcd);
+    Open(broken);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Can't parse " + broken + " correctly\n"))
+        << dialogs.messages[0].toStdString();
+    EXPECT_GT(dialogs.messages[0].size(), ("Can't parse " + broken + " correctly\n").size());
+    EXPECT_EQ(view->m_traces.GetCount(), 0);
+    EXPECT_EQ(frame->windowTitle(), broken + " - Quorlin");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Still usable: the commands run and the next file loads.
+    view->OnZoomIn();
+    view->OnZoomBetweenCursors();
+    LoadDesign();
+    ShowRows({"top.clk"});
+    EXPECT_EQ(view->m_traces.GetCount(), 1);
+}
+
+TEST_F(CommandsTest, ConfigurationRoundTripThroughTheCommands)
+{
+    LoadDesign();
+    ShowRows({"top.bus[7:0]", "#  bus signals", "top.clk", "top.cpu.state[3:0]"});
+    view->m_traces.SetFormat(0, DisplayFormat::Binary);
+    view->m_traces.SetFormat(2, DisplayFormat::Unsigned);
+    view->m_traces.SetFormat(3, DisplayFormat::Signed);
+    view->m_configDir = "/somewhere/else";
+
+    const QString saved = dir.filePath("list.do");
+    dialogs.saveAnswers.push_back(saved);
+    view->OnSaveConfigFile();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].title, "Save Config File");
+    EXPECT_EQ(dialogs.saveRequests[0].directory, "/somewhere/else");
+    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "do");
+    EXPECT_EQ(dialogs.saveRequests[0].filters,
+              (QStringList{"Quorlin Do File (*.do)", "All Files (*)"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(ReadFile(saved), "Quorlin Config File\n"
+                               "<NetB> top.bus[7:0]\n"
+                               "<Comment>   bus signals\n"
+                               "<NetU> top.clk\n"
+                               "<NetD> top.cpu.state[3:0]\n");
+    EXPECT_EQ(view->m_configDir, dir.path().toStdString());
+    EXPECT_EQ(ReadDirectorySetting(kConfigDirKey), dir.path().toStdString());
+
+    // Opened into the list, the rows come back after those already shown.
+    view->m_traces.Select(0);
+    view->m_insertPoint = 1;
+    dialogs.openAnswers.push_back(saved);
+    view->OnOpenConfigFile();
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);  // the VCD, then the configuration
+    EXPECT_EQ(dialogs.openRequests[1].title, "Open Config File");
+    EXPECT_EQ(dialogs.openRequests[1].filters,
+              (QStringList{"Quorlin Config Files (*.do)", "All Files (*)"}));
+    EXPECT_EQ(dialogs.openRequests[1].defaultSuffix, "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"bus[7:0]", "  bus signals", "clk", "state[3:0]",
+                                                 "bus[7:0]", "  bus signals", "clk", "state[3:0]"}));
+    EXPECT_EQ(view->m_traces.GetFormat(4), DisplayFormat::Binary);
+    EXPECT_EQ(view->m_traces.GetKind(5), TraceKind::Comment);
+    EXPECT_EQ(view->m_traces.GetFormat(6), DisplayFormat::Unsigned);
+    EXPECT_EQ(view->m_traces.GetFormat(7), DisplayFormat::Signed);
+    EXPECT_EQ(std::string(view->m_traces.GetScopePath(7)), "top.cpu");
+    EXPECT_EQ(Selected(), (std::vector<int>{0}));
+    EXPECT_EQ(view->m_insertPoint, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CommandsTest, OpeningAConfigurationReportsNetsNotFound)
+{
+    LoadDesign();
+    const QString path = WriteFile("other.do", "Quorlin Config File\n"
+                                               "<Net> top.clk\n"
+                                               "<Net> top.nothing\n"
+                                               "<NetB> gone.cpu.state\n");
+    dialogs.openAnswers.push_back(path);
+    view->OnOpenConfigFile();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk"}));
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "2 net lines name no net of the loaded design");
+    // A pointer move outside the names column keeps the report.
+    QMouseEvent move(QEvent::MouseMove, QPointF(600, 300), view->mapToGlobal(QPointF(600, 300)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "2 net lines name no net of the loaded design");
+}
+
+TEST_F(CommandsTest, FailedConfigurationFilesSaySoAndChangeNothing)
+{
+    LoadDesign();
+    ShowRows({"top.clk"});
+    WriteDirectorySetting(kConfigDirKey, "/kept");
+
+    const QString unwritable = dir.filePath("missing/list.do");
+    dialogs.saveAnswers.push_back(unwritable);
+    view->OnSaveConfigFile();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "Can't open " + unwritable + " for write");
+    EXPECT_FALSE(QFile::exists(unwritable));
+    EXPECT_EQ(ReadDirectorySetting(kConfigDirKey), "/kept");
+
+    const QString missing = dir.filePath("absent.do");
+    dialogs.openAnswers.push_back(missing);
+    view->OnOpenConfigFile();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1], "Can't open " + missing + " for read");
+    EXPECT_EQ(view->m_traces.GetCount(), 1);
+    EXPECT_EQ(view->m_configDir, dir.path().toStdString());  // the directory is taken anyway
+    EXPECT_EQ(ReadDirectorySetting(kConfigDirKey), "/kept");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Cancelled dialogs do nothing.
+    view->OnSaveConfigFile();
+    view->OnOpenConfigFile();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(view->m_traces.GetCount(), 1);
+}
+
+}  // namespace
