@@ -1,0 +1,537 @@
+#include "tracelist/config_file.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "database/signal_database.h"
+#include "tracelist/design_builder.h"
+#include "tracelist/trace_list.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quorlin-config-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder()
+    {
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(path_, error);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The design most tests read against:
+//   gclk                      (a net outside every scope)
+//   top: clk count state, cpu: clk pc state dup dup, task t_run: arg
+//   op: clk
+struct Design {
+    Design()
+    {
+        DesignBuilder d(db);
+        gclk = d.Net(-1, "gclk");
+        const int top = d.Scope(-1, "top");
+        topClk = d.Net(top, "clk");
+        topCount = d.Net(top, "count");
+        d.Net(top, "state");
+        const int cpu = d.Scope(top, "cpu");
+        cpuClk = d.Net(cpu, "clk");
+        cpuPc = d.Net(cpu, "pc");
+        cpuState = d.Net(cpu, "state");
+        dup1 = d.Net(cpu, "dup");
+        dup2 = d.Net(cpu, "dup");
+        const int task = d.Scope(top, "t_run", NodeTask);
+        taskArg = d.Net(task, "arg");
+        const int op = d.Scope(-1, "op");
+        opClk = d.Net(op, "clk");
+    }
+
+    SignalDatabase db;
+    int gclk, topClk, topCount, cpuClk, cpuPc, cpuState, dup1, dup2, taskArg, opClk;
+};
+
+// One row as text, for readable comparisons.
+std::string Row(const TraceList& list, int i)
+{
+    std::ostringstream out;
+    if (list.GetKind(i) == TraceKind::Comment)
+        out << "comment '" << list.GetName(i) << "'";
+    else
+        out << list.GetScopePath(i) << "|" << list.GetName(i) << " #" << list.GetNode(i) << " f"
+            << static_cast<int>(list.GetFormat(i));
+    if (list.IsSelected(i))
+        out << " selected";
+    return out.str();
+}
+
+std::vector<std::string> Rows(const TraceList& list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetCount(); ++i)
+        rows.push_back(Row(list, i));
+    return rows;
+}
+
+std::string NetRow(const std::string& scope, const std::string& name, int node, int format)
+{
+    return scope + "|" + name + " #" + std::to_string(node) + " f" + std::to_string(format);
+}
+
+TEST(ConfigFile, WritesOneLinePerRowAfterTheFirstLine)
+{
+    TempFolder folder;
+    Design d;
+    TraceList list;
+    list.Append(d.cpuClk, "clk", "top.cpu");
+    list.Append(d.topCount, "count", "top.cpu");
+    list.SetFormat(1, DisplayFormat::Unsigned);
+    list.AppendComment("bus signals");
+    list.Append(d.cpuState, "state", "top.cpu");
+    list.SetFormat(3, DisplayFormat::Binary);
+    list.Append(d.cpuPc, "pc", "top.cpu");
+    list.SetFormat(4, DisplayFormat::Signed);
+    list.Append(d.gclk, "gclk", "");
+    list.AppendComment("");
+
+    ASSERT_TRUE(WriteConfigFile((folder / "list.do").string(), list));
+    EXPECT_EQ(ReadText(folder / "list.do"),
+              "Quorlin Config File\n"
+              "<Net> top.cpu.clk\n"
+              "<NetU> top.cpu.count\n"
+              "<Comment> bus signals\n"
+              "<NetB> top.cpu.state\n"
+              "<NetD> top.cpu.pc\n"
+              "<Net> .gclk\n"
+              "<Comment> \n");
+}
+
+TEST(ConfigFile, WrittenListReadsBackToTheSameRows)
+{
+    TempFolder folder;
+    Design d;
+    TraceList saved;
+    saved.Append(d.cpuClk, "clk", "top.cpu");
+    saved.AppendComment("   leading blanks kept");
+    saved.Append(d.topCount, "count", "top");
+    saved.SetFormat(2, DisplayFormat::Unsigned);
+    saved.Append(d.gclk, "gclk", "");
+    saved.SetFormat(3, DisplayFormat::Signed);
+    saved.Append(d.taskArg, "arg", "top.t_run");
+    saved.SetFormat(4, DisplayFormat::Binary);
+    saved.AppendComment("<Net> top.clk looks like a tag");
+    saved.Append(d.opClk, "clk", "op");
+    const std::string path = (folder / "list.do").string();
+    ASSERT_TRUE(WriteConfigFile(path, saved));
+
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(path, d.db, read);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.rowsAdded, saved.GetCount());
+    EXPECT_EQ(result.netsNotFound, 0);
+    EXPECT_EQ(Rows(read), Rows(saved));
+}
+
+TEST(ConfigFile, EmptyListWritesOnlyTheFirstLineAndReadsBackNothing)
+{
+    TempFolder folder;
+    Design d;
+    const std::string path = (folder / "empty.do").string();
+    ASSERT_TRUE(WriteConfigFile(path, TraceList{}));
+    EXPECT_EQ(ReadText(path), "Quorlin Config File\n");
+
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(path, d.db, read);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.rowsAdded, 0);
+    EXPECT_EQ(read.GetCount(), 0);
+    EXPECT_EQ(d.db.cursor.topSorted, false);  // no net line: the cursor was not moved
+}
+
+TEST(ConfigFile, ALineAddsARowForEveryNetOfThatName)
+{
+    TempFolder folder;
+    Design d;
+    const std::string path = (folder / "dup.do").string();
+    WriteText(path, "Quorlin Config File\n<NetB> top.cpu.dup\n");
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(path, d.db, read);
+    EXPECT_EQ(result.rowsAdded, 2);
+    EXPECT_THAT(Rows(read), ElementsAre(NetRow("top.cpu", "dup", d.dup1, 3),
+                                        NetRow("top.cpu", "dup", d.dup2, 3)));
+}
+
+TEST(ConfigFile, HandEditedFileIsReadAsFarAsItMakesSense)
+{
+    Design d;
+    TraceList read;
+    const ConfigReadResult result =
+        ReadConfigFile(QUORLIN_TEST_DATA "/config_hand_edited.do", d.db, read);
+    ASSERT_TRUE(result.opened);
+    EXPECT_THAT(Rows(read), ElementsAre(NetRow("top", "clk", d.topClk, 0),
+                                        // "<NetU>top.clk": the "t" is skipped, op.clk is found
+                                        NetRow("op", "clk", d.opClk, 1),
+                                        NetRow("top.cpu", "pc", d.cpuPc, 3),
+                                        "comment ''",
+                                        "comment '   indented note'",
+                                        NetRow("", "gclk", d.gclk, 2),
+                                        // the last line has no line end
+                                        NetRow("top.cpu", "state", d.cpuState, 2)));
+    EXPECT_EQ(result.rowsAdded, 7);
+    // "<Net>" with no name, and top.nosuch.clk: an unknown scope does not
+    // fall back to top.clk.
+    EXPECT_EQ(result.netsNotFound, 2);
+}
+
+TEST(ConfigFile, WindowsLineEndsReadTheSame)
+{
+    Design d;
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(QUORLIN_TEST_DATA "/config_crlf.do", d.db, read);
+    EXPECT_THAT(Rows(read), ElementsAre(NetRow("top.cpu", "clk", d.cpuClk, 0),
+                                        NetRow("top", "count", d.topCount, 1),
+                                        "comment 'bus signals'",
+                                        NetRow("top.cpu", "state", d.cpuState, 3)));
+    EXPECT_EQ(result.netsNotFound, 0);
+
+    // Only one carriage return is a line end.
+    TempFolder folder;
+    WriteText(folder / "cr.do", "<Comment> two\r\r\n<Comment> bare\r");
+    TraceList comments;
+    ReadConfigFile((folder / "cr.do").string(), d.db, comments);
+    EXPECT_THAT(Rows(comments), ElementsAre("comment 'two\r'", "comment 'bare'"));
+}
+
+TEST(ConfigFile, LongLinesAndDeepScopesReadBackWhole)
+{
+    TempFolder folder;
+    SignalDatabase db;
+    DesignBuilder builder(db);
+    int scope = -1;
+    std::string path;
+    for (int level = 0; level < 300; ++level) {
+        const std::string name = "level_" + std::to_string(level);
+        scope = builder.Scope(scope, name);
+        path += (path.empty() ? "" : ".") + name;
+    }
+    const std::string netName(2000, 'n');
+    const int net = builder.Net(scope, netName);
+
+    TraceList saved;
+    saved.Append(net, netName, path);
+    saved.AppendComment(std::string(100000, 'c'));
+    ASSERT_GT(path.size(), 2000u);
+    const std::string file = (folder / "long.do").string();
+    ASSERT_TRUE(WriteConfigFile(file, saved));
+
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(file, db, read);
+    EXPECT_EQ(result.rowsAdded, 2);
+    EXPECT_EQ(Rows(read), Rows(saved));
+    EXPECT_EQ(db.GetPath(), path);
+}
+
+TEST(ConfigFile, NetsAreFoundWhateverTheFiltersAndTheFiltersStay)
+{
+    TempFolder folder;
+    Design d;
+    d.db.SetModuleFilter("nothing*");
+    d.db.SetNetFilter("zz");
+    const std::string path = (folder / "f.do").string();
+    WriteText(path, "<Net> top.cpu.clk\n<Net> .gclk\n<NetU> top.t_run.arg\n");
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(path, d.db, read);
+    EXPECT_EQ(result.rowsAdded, 3);
+    EXPECT_EQ(result.netsNotFound, 0);
+    EXPECT_EQ(d.db.cursor.moduleFilter, "nothing*");
+    EXPECT_EQ(d.db.cursor.netFilter, "zz");
+}
+
+TEST(ConfigFile, CursorEndsAtTheScopeOfTheLastNetLine)
+{
+    TempFolder folder;
+    struct Case {
+        const char* lines;
+        const char* path;
+        int depth;
+    };
+    const Case cases[] = {
+        {"<Net> top.cpu.pc\n<Comment> after\n", "top.cpu", 2},
+        {"<Net> top.cpu.pc\n<Net> .gclk\n", "", 0},
+        {"<Net> top.cpu.pc\n<Net> top.t_run.nosuch\n", "top.t_run", 2},
+        {"<Net> top.cpu.pc\n<Net> top.nosuch.pc\n", "top", 1},  // as far as the scopes exist
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Design d;
+        WriteText(folder / "c.do", c.lines);
+        TraceList read;
+        ReadConfigFile((folder / "c.do").string(), d.db, read);
+        EXPECT_EQ(d.db.GetPath(), c.path);
+        EXPECT_EQ(d.db.cursor.depth, c.depth);
+        EXPECT_TRUE(d.db.cursor.topSorted);
+    }
+}
+
+TEST(ConfigFile, RowsAreAppendedAfterTheListAsItStands)
+{
+    TempFolder folder;
+    Design d;
+    const std::string path = (folder / "twice.do").string();
+    WriteText(path, "Quorlin Config File\n<Net> top.clk\n<Comment> note\n");
+    TraceList list;
+    list.Append(d.gclk, "gclk", "");
+    list.Select(0);
+    ReadConfigFile(path, d.db, list);
+    ReadConfigFile(path, d.db, list);
+    EXPECT_THAT(Rows(list), ElementsAre(NetRow("", "gclk", d.gclk, 0) + " selected",
+                                        NetRow("top", "clk", d.topClk, 0), "comment 'note'",
+                                        NetRow("top", "clk", d.topClk, 0), "comment 'note'"));
+}
+
+TEST(ConfigFile, UnreadablePathChangesNothing)
+{
+    TempFolder folder;
+    Design d;
+    ASSERT_EQ(d.db.EnterScope("top"), 0);
+    TraceList list;
+    list.AppendComment("kept");
+    for (const fs::path& path : {folder / "missing.do", folder.path()}) {
+        SCOPED_TRACE(path.string());
+        const ConfigReadResult result = ReadConfigFile(path.string(), d.db, list);
+        EXPECT_FALSE(result.opened);
+        EXPECT_EQ(result.rowsAdded, 0);
+        EXPECT_THAT(Rows(list), ElementsAre("comment 'kept'"));
+        EXPECT_EQ(d.db.GetPath(), "top");
+    }
+}
+
+// The lookup spelled out through the cursor: from the top, enter each named
+// scope (an empty component is passed over, an unknown one finds nothing),
+// then walk the nets of the scope reached.
+std::vector<std::string> WalkTheCursor(SignalDatabase& db, const std::vector<std::string>& names,
+                                       int& notFound)
+{
+    std::vector<std::string> rows;
+    notFound = 0;
+    for (const std::string& dotted : names) {
+        db.ResetToTop();
+        std::vector<std::string> parts;
+        std::stringstream split(dotted);
+        for (std::string part; std::getline(split, part, '.');)
+            parts.push_back(part);
+        if (dotted.empty() || dotted.back() == '.')
+            parts.push_back("");
+        bool scopesFound = true;
+        for (std::size_t k = 0; k + 1 < parts.size() && scopesFound; ++k)
+            scopesFound = parts[k].empty() || db.EnterScope(parts[k]) == 0;
+        int found = 0;
+        for (const char* net = scopesFound ? db.FirstNet() : nullptr; net; net = db.NextNet()) {
+            if (net == parts.back()) {
+                rows.push_back(NetRow(db.GetPath(), net, db.GetLastNet(), 0));
+                ++found;
+            }
+        }
+        notFound += found == 0;
+    }
+    return rows;
+}
+
+void RandomDesign(SignalDatabase& db, unsigned seed)
+{
+    std::mt19937 random(seed);
+    DesignBuilder builder(db);
+    const char* names[] = {"a", "b", "c", "a"};
+    std::vector<int> scopes = {-1};
+    for (int i = 0; i < 400; ++i) {
+        const int parent = scopes[random() % scopes.size()];
+        const std::string name = names[random() % 4];
+        if (random() % 3 == 0 && scopes.size() < 60)
+            scopes.push_back(builder.Scope(parent, name, random() % 4 ? NodeModule : NodeTask));
+        else
+            builder.Net(parent, name);
+    }
+}
+
+TEST(ConfigFile, FindsExactlyWhatWalkingTheCursorFinds)
+{
+    TempFolder folder;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed * 7919);
+        std::vector<std::string> names;
+        std::string text = "Quorlin Config File\n";
+        for (int line = 0; line < 200; ++line) {
+            std::string dotted;
+            const int components = 1 + static_cast<int>(random() % 4);
+            const char* pieces[] = {"a", "b", "c", "", "a"};
+            for (int k = 0; k < components; ++k) {
+                if (k > 0)
+                    dotted += '.';
+                dotted += pieces[random() % 5];
+            }
+            names.push_back(dotted);
+            text += "<Net> " + dotted + "\n";
+        }
+        const std::string path = (folder / "random.do").string();
+        WriteText(path, text);
+
+        SignalDatabase walked;
+        RandomDesign(walked, seed);
+        int walkedNotFound = 0;
+        const std::vector<std::string> expected = WalkTheCursor(walked, names, walkedNotFound);
+
+        SignalDatabase db;
+        RandomDesign(db, seed);
+        db.SetNetFilter("b");  // set aside while reading
+        TraceList read;
+        const ConfigReadResult result = ReadConfigFile(path, db, read);
+        EXPECT_EQ(Rows(read), expected);
+        EXPECT_EQ(result.netsNotFound, walkedNotFound);
+        EXPECT_EQ(db.GetPath(), walked.GetPath());
+        EXPECT_EQ(db.cursor.depth, walked.cursor.depth);
+    }
+}
+
+TEST(ConfigFile, SavingReplacesTheFileAndLeavesNothingElse)
+{
+    TempFolder folder;
+    const fs::path target = folder / "list.do";
+    WriteText(target, "old contents\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TraceList list;
+    list.AppendComment("new");
+
+    ASSERT_TRUE(WriteConfigFile(target.string(), list));
+    EXPECT_EQ(ReadText(target), "Quorlin Config File\n<Comment> new\n");
+    EXPECT_THAT(folder.Entries(), ElementsAre("list.do"));
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Through a symbolic link, the file it points to is replaced and the link stays.
+    fs::create_symlink("list.do", folder / "link.do");
+    list.AppendComment("via link");
+    ASSERT_TRUE(WriteConfigFile((folder / "link.do").string(), list));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.do"));
+    EXPECT_EQ(ReadText(target), "Quorlin Config File\n<Comment> new\n<Comment> via link\n");
+    EXPECT_THAT(folder.Entries(), ElementsAre("link.do", "list.do"));
+}
+
+TEST(ConfigFile, FailedSaveReportsFalseAndKeepsThePreviousFile)
+{
+    TempFolder folder;
+    TraceList list;
+    for (int i = 0; i < 100; ++i)
+        list.AppendComment("row " + std::to_string(i));
+
+    // The folder does not exist.
+    EXPECT_FALSE(WriteConfigFile((folder / "no/such/folder/list.do").string(), list));
+    EXPECT_FALSE(fs::exists(folder / "no"));
+
+    // The target is a folder.
+    fs::create_directory(folder / "sub");
+    EXPECT_FALSE(WriteConfigFile((folder / "sub").string(), list));
+    EXPECT_TRUE(fs::is_directory(folder / "sub"));
+
+    // The disk fills up half way (a file size limit stands in for it).
+    const fs::path target = folder / "list.do";
+    WriteText(target, "previous\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteConfigFile(target.string(), list);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadText(target), "previous\n");
+    EXPECT_THAT(folder.Entries(), ElementsAre("list.do", "sub"));
+}
+
+TEST(ConfigFile, FailedSaveInAReadOnlyPlaceKeepsThePreviousFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not bind the superuser";
+    TempFolder folder;
+    TraceList list;
+    list.AppendComment("new");
+
+    const fs::path readOnlyFile = folder / "locked.do";
+    WriteText(readOnlyFile, "locked\n");
+    fs::permissions(readOnlyFile, fs::perms::owner_read);
+    EXPECT_FALSE(WriteConfigFile(readOnlyFile.string(), list));
+    EXPECT_EQ(ReadText(readOnlyFile), "locked\n");
+
+    const fs::path target = folder / "list.do";
+    WriteText(target, "previous\n");
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(WriteConfigFile(target.string(), list));
+    EXPECT_EQ(ReadText(target), "previous\n");
+}
+
+TEST(DirectoryOf, CutsAtTheLastSeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ann/designs/cpu.do", "/home/ann/designs"},
+        {"c:\\work\\cpu.do", "c:\\work"},
+        {"c:/work\\sub/cpu.do", "c:/work\\sub"},
+        {"/cpu.do", ""},
+        {"designs/", "designs"},
+        {"cpu.do", "cpu.do"},
+        {"", ""},
+    };
+    for (const auto& [path, directory] : cases)
+        EXPECT_EQ(DirectoryOf(path), directory) << path;
+}
+
+}  // namespace
