@@ -1,0 +1,349 @@
+#include "waveform/trace_shape.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "database/signal_database.h"
+#include "waveform/time_axis.h"
+#include "waveform/transition_queries.h"
+#include "waveform/value_format.h"
+
+namespace {
+
+constexpr int kCode0 = 0;
+constexpr int kCode1 = 1;
+constexpr int kCodeX = 2;
+constexpr int kCodeZ = 3;
+constexpr int kMinLabelGap = 5;     // an interval gets its label when wider than this
+constexpr int kLastLabelRoom = 1000;  // the last transition's interval counts as this wide
+
+struct Rows {
+    int top = 0;
+    int middle = 0;
+    int bottom = 0;
+};
+
+Rows RowsOf(const TimeWindow& w)
+{
+    return Rows{w.originY, w.originY + w.height / 2, w.originY + w.height - 1};
+}
+
+// The 1-bit rules, one transition at a time: level lines for 0 and 1, a line at
+// the middle for z, a block for x.
+class OneBitWriter {
+public:
+    OneBitWriter(TraceShape& shape, Rows rows) : shape_(shape), rows_(rows) {}
+
+    void Feed(int x, int code)
+    {
+        if (code == kCodeZ || code == kCodeX) {
+            const State run = code == kCodeZ ? State::HighZ : State::Unknown;
+            if (state_ == run)
+                return;
+            if (state_ == State::Level)
+                Line().points.push_back({x, levelRow_});
+            Start(code == kCodeZ ? ShapeKind::HighZRun : ShapeKind::UnknownRun, x);
+            shape_.records.back().x1 = x;
+            shape_.records.back().y1 = code == kCodeZ ? rows_.middle : rows_.top;
+            state_ = run;
+            return;
+        }
+        const bool afterHighZ = state_ == State::HighZ;
+        if (state_ != State::Level) {
+            Start(ShapeKind::LevelLine, x);
+            state_ = State::Level;
+        }
+        const int newRow = code == kCode1 ? rows_.top : rows_.bottom;
+        std::vector<ShapePoint>& points = Line().points;
+        if (!points.empty()) {
+            points.push_back({x, points.back().y});
+            points.push_back({x, newRow});
+        } else if (afterHighZ) {
+            points.push_back({x, rows_.middle});
+            points.push_back({x, newRow});
+        } else {
+            points.push_back({x, newRow});
+        }
+        levelRow_ = newRow;
+    }
+
+    // Closes the last record at the right edge of the area.
+    void Finish(int rightEdge)
+    {
+        if (shape_.records.empty())
+            return;
+        ShapeRecord& last = shape_.records.back();
+        switch (state_) {
+        case State::Level:
+            last.points.push_back({rightEdge, levelRow_});
+            break;
+        case State::HighZ:
+            last.x2 = rightEdge;
+            last.y2 = rows_.middle;
+            break;
+        case State::Unknown:
+            last.x2 = rightEdge;
+            last.y2 = rows_.bottom;
+            break;
+        case State::None:
+            break;
+        }
+    }
+
+private:
+    enum class State { None, Level, HighZ, Unknown };
+
+    ShapeRecord& Line() { return shape_.records.back(); }
+
+    void Start(ShapeKind kind, int x)
+    {
+        if (!shape_.records.empty()) {
+            shape_.records.back().x2 = x;
+            shape_.records.back().y2 = rows_.bottom;
+        }
+        shape_.records.emplace_back();
+        shape_.records.back().kind = kind;
+    }
+
+    TraceShape& shape_;
+    Rows rows_;
+    State state_ = State::None;
+    int levelRow_ = 0;
+};
+
+// What the 1-bit rules draw inside the column of the transitions that fall into
+// it, apart from the record that leaves the column: 0/1 transitions draw
+// vertical lines there, lit from their start up to, not including, their end
+// row. A later transition of the same column can only add pixels that lie on
+// one of these four verticals, so the column is summed up by which of them it
+// drew: once it has drawn all of them, the transitions left in it change
+// nothing but the state in which the column is left.
+class ColumnVerticals {
+public:
+    explicit ColumnVerticals(Rows rows)
+    {
+        // Each vertical as a set of elementary row pieces, so unions compare exactly.
+        const std::array<std::pair<int, int>, 4> spans = {{
+            {rows.top + 1, rows.bottom},  // 0 -> 1: bottom up to, not including, top
+            {rows.top, rows.bottom - 1},  // 1 -> 0
+            {rows.top + 1, rows.middle},  // z -> 1
+            {rows.middle, rows.bottom - 1},  // z -> 0
+        }};
+        std::array<int, 6> bounds = {rows.top, rows.top + 1, rows.middle, rows.middle + 1,
+                                     rows.bottom, rows.bottom + 1};
+        std::sort(bounds.begin(), bounds.end());
+        for (int v = 0; v < 4; ++v) {
+            const auto [lo, hi] = spans[v];
+            for (int p = 0; p + 1 < 6; ++p)
+                if (bounds[p] < bounds[p + 1] && bounds[p] >= lo && bounds[p + 1] - 1 <= hi)
+                    pieces_[v] |= 1u << p;
+            all_ |= pieces_[v];
+        }
+    }
+
+    // The pieces lit in its own column by transition `code` after state `before`
+    // (a code, or -1 before the first visited transition).
+    unsigned Drawn(int before, int code) const
+    {
+        if (code != kCode0 && code != kCode1)
+            return 0;
+        if (before == kCodeZ)
+            return pieces_[code == kCode1 ? 2 : 3];
+        if ((before == kCode0 || before == kCode1) && before != code)
+            return pieces_[code == kCode1 ? 0 : 1];
+        return 0;
+    }
+
+    unsigned All() const { return all_; }
+
+private:
+    std::array<unsigned, 4> pieces_{};
+    unsigned all_ = 0;
+};
+
+// Visits one net's transitions column by column: the transitions that fall into
+// one column form one index range, found by galloping and binary search over
+// the ascending times.
+class ColumnWalk {
+public:
+    ColumnWalk(const SignalDatabase& db, const SignalRecord& record, const TimeToX& toX)
+        : db_(db), record_(record), toX_(toX), count_(record.transitionCount())
+    {
+    }
+
+    int64_t Time(int i) const { return db_.TransitionTime(record_, i); }
+    int Column(int i) const { return toX_(Time(i)); }
+
+    // First index after i (which lies in `column`) whose column is greater.
+    int NextColumnStart(int i, int column) const
+    {
+        const std::optional<int64_t> beyond = toX_.FirstTimeBeyond(column);
+        if (!beyond)
+            return count_;
+        const int64_t threshold = *beyond;
+        int lo = i + 1;  // every index below lo is known to lie in the column
+        int step = 1;
+        int hi = lo;
+        while (hi < count_ && Time(hi) < threshold) {
+            lo = hi + 1;
+            hi = lo + step;
+            step *= 2;
+        }
+        hi = std::min(hi, count_);
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (Time(mid) < threshold)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    const SignalDatabase& db_;
+    const SignalRecord& record_;
+    const TimeToX& toX_;
+    int count_;
+};
+
+int CodeOf(const SignalRecord& record, int i)
+{
+    return record.ValueAt(i).Cell(0);
+}
+
+// One column's transitions [first, last] for the 1-bit rules, reduced to those
+// that make a difference: a stretch that returns to a state it was in without
+// drawing anything new is cut out, and once the column has drawn every vertical
+// only its last transition still matters.
+void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
+                      int last, int before, OneBitWriter& writer, std::vector<int>& kept)
+{
+    kept.clear();
+    unsigned drawn = 0;
+    std::array<int, 4> seenAt;    // position in `kept` after which the state was this code
+    std::array<unsigned, 4> seenDrawn{};
+    seenAt.fill(-1);
+    auto visit = [&](int i) {
+        const int code = CodeOf(record, i);
+        drawn |= verticals.Drawn(before, code);
+        before = code;
+        if (seenAt[code] >= 0 && seenDrawn[code] == drawn) {
+            kept.resize(seenAt[code] + 1);
+            for (int& at : seenAt)
+                if (at > seenAt[code])
+                    at = -1;
+            return;
+        }
+        kept.push_back(i);
+        seenAt[code] = static_cast<int>(kept.size()) - 1;
+        seenDrawn[code] = drawn;
+    };
+    int i = first;
+    for (; i <= last && drawn != verticals.All(); ++i)
+        visit(i);
+    if (i <= last)
+        visit(last);
+    for (int k : kept)
+        writer.Feed(x, CodeOf(record, k));
+}
+
+void BuildOneBit(const SignalRecord& record, const ColumnWalk& walk, const TimeWindow& window,
+                 int first, int end, TraceShape& shape)
+{
+    const Rows rows = RowsOf(window);
+    const ColumnVerticals verticals(rows);
+    OneBitWriter writer(shape, rows);
+    std::vector<int> kept;
+    int before = -1;
+    for (int i = first; i < end;) {
+        const int x = walk.Column(i);
+        const int next = std::min(walk.NextColumnStart(i, x), end);
+        FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
+        before = CodeOf(record, next - 1);
+        i = next;
+    }
+    writer.Finish(window.originX + window.width);
+}
+
+// The bus rules: one box per value interval, labelled when at least 6 pixels
+// wide. Inside a column only the first and the last transition are kept: the
+// ones between are boxes of no width and no label, each drawing the same line.
+void BuildBus(const SignalDatabase& db, int recordIndex, const ColumnWalk& walk, const TimeWindow& window,
+              int first, int end, DisplayFormat format, TraceShape& shape)
+{
+    const SignalRecord& record = db.records[recordIndex];
+    const Rows rows = RowsOf(window);
+    const int count = record.transitionCount();
+    auto add = [&](int i, int x, int nx) {
+        if (!shape.records.empty()) {
+            shape.records.back().x2 = x;
+            shape.records.back().y2 = rows.bottom;
+        }
+        ShapeRecord& r = shape.records.emplace_back();
+        if (nx - x > kMinLabelGap)
+            FormatValue(db, recordIndex, i, format, r.label, true);
+        r.kind = BusKind(r.label, record.width, format);
+        r.x1 = x;
+        r.y1 = rows.top;
+    };
+    int x = first < end ? walk.Column(first) : 0;
+    for (int i = first; i < end;) {
+        const int nextStart = walk.NextColumnStart(i, x);
+        const int nextX = nextStart < count ? walk.Column(nextStart) : 0;
+        const int last = std::min(nextStart, end) - 1;
+        if (last > i)
+            add(i, x, x);
+        const int nx = last + 1 < nextStart ? x : (last + 1 < count ? nextX : x + kLastLabelRoom);
+        add(last, x, nx);
+        i = last + 1;
+        x = nextX;
+    }
+    if (!shape.records.empty()) {
+        ShapeRecord& last = shape.records.back();
+        last.x2 = window.originX + window.width;
+        last.y2 = last.kind == ShapeKind::BusHighZ ? rows.middle : rows.bottom;
+    }
+}
+
+}  // namespace
+
+ShapeKind BusKind(const std::string& label, int width, DisplayFormat format)
+{
+    const bool binary = format == DisplayFormat::Binary;
+    const int n = binary ? width : (width + 3) / 4;
+    if (n < 1 || static_cast<int>(label.size()) < n)
+        return ShapeKind::BusSegment;
+    auto allAre = [&](char c) { return std::all_of(label.begin(), label.begin() + n, [c](char l) { return l == c; }); };
+    if (allAre(binary ? 'x' : 'X'))
+        return ShapeKind::BusUnknown;
+    if (allAre(binary ? 'z' : 'Z'))
+        return ShapeKind::BusHighZ;
+    return ShapeKind::BusSegment;
+}
+
+std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, DisplayFormat format)
+{
+    if (node < 0 || node >= db.GetNodeCount())
+        return std::nullopt;
+    const HierNode& n = db.nodes[node];
+    if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
+        return std::nullopt;
+    const SignalRecord& record = db.records[n.record];
+    TraceShape shape;
+    if (record.transitionCount() == 0)
+        return shape;
+
+    const TimeWindow& window = db.window;
+    const TimeToX toX(window);
+    const ColumnWalk walk(db, record, toX);
+    // From the transition that holds at the window's start up to the last one at or before its end.
+    const int first = GoverningTransition(db, record, window.startTime);
+    const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
+    if (record.width == 1)
+        BuildOneBit(record, walk, window, first, end, shape);
+    else
+        BuildBus(db, n.record, walk, window, first, end, format, shape);
+    return shape;
+}
