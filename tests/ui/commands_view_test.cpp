@@ -252,6 +252,7 @@ TEST_F(CommandsTest, TransitionsStepAlongTheFirstSelectedNet)
     view->OnPreviousTransition();
     EXPECT_EQ(view->m_cursorTime[0], 0);
     view->m_cursorTime[0] = 150;  // between transitions
+    view->UpdateCommandState();   // the menu commands follow the selection
     frame->FindAction("Move Cursor To Next Transition")->trigger();
     EXPECT_EQ(view->m_cursorTime[0], 200);
     frame->FindAction("Move Cursor To Previous Transition")->trigger();
@@ -464,6 +465,7 @@ TEST_F(CommandsTest, AFailedOpenSaysSoAndLeavesTheProgramUsable)
     // Still usable: the commands run and the next file loads.
     view->OnZoomIn();
     view->OnZoomBetweenCursors();
+    dialogs.messages.clear();
     LoadDesign();
     ShowRows({"top.clk"});
     EXPECT_EQ(view->m_traces.GetCount(), 1);

@@ -161,6 +161,7 @@ protected:
 TEST_F(MouseTest, LeftClickPlacesC1AndSnapsToTheNetUnderThePointer)
 {
     ShowRows({"clk", "#gap", "tick"});
+    view->m_cursorTime[1] = 700;  // C2 out of the way: it is drawn over C1
     struct Case { int64_t t; int row; int64_t expected; const char* why; };
     const Case cases[] = {
         {0, 0, 0, "left edge of the wave area"},
@@ -182,7 +183,7 @@ TEST_F(MouseTest, LeftClickPlacesC1AndSnapsToTheNetUnderThePointer)
     Click(Qt::LeftButton, {view->m_waveRect.right(), RowY(0)});
     EXPECT_LE(view->m_cursorTime[0], lastTime);
     EXPECT_GE(view->m_cursorTime[0], lastTime - 1);
-    EXPECT_EQ(view->m_cursorTime[1], 0);  // C2 stays
+    EXPECT_EQ(view->m_cursorTime[1], 700);  // C2 stays
 }
 
 TEST_F(MouseTest, RightClickPlacesC2)
@@ -333,6 +334,8 @@ TEST_F(MouseTest, NamesDividerFollowsThePointerWithinItsLimits)
 TEST_F(MouseTest, ValuesDividerMovesTheWaveAreaWithinItsLimits)
 {
     ShowRows({"clk"});
+    view->m_cursorTime = {100, 500};
+    view->PaintAll();
     const int y = 200;
     Press(Qt::LeftButton, {view->m_waveLeft - 3, y});
     EXPECT_EQ(view->m_leftDrag, CQuorlinView::DragMode::ValuesSizer);
@@ -343,7 +346,11 @@ TEST_F(MouseTest, ValuesDividerMovesTheWaveAreaWithinItsLimits)
     EXPECT_EQ(view->m_timeScroll->geometry().left(), 403);
     EXPECT_EQ(Pixel(400, y), kDivider);
     EXPECT_NE(Pixel(247, y), kDivider);
-    EXPECT_EQ(Pixel(403, view->m_waveRect.top() + 1), kC1Yellow);  // C1 at time 0 moved along
+    // C1 moved along with the area; its old column is background again.
+    const int c1 = 403 + view->m_cursorX[0];
+    EXPECT_GT(view->m_cursorX[0], 0);
+    EXPECT_EQ(Pixel(c1, view->m_waveRect.top() + 1), kC1Yellow);
+    EXPECT_NE(Pixel(350, view->m_waveRect.top() + 1), kC1Yellow);
 
     const int valuesLeft = view->m_valuesRect.left();
     Move({valuesLeft + 10, y}, Qt::LeftButton);
