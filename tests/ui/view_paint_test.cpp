@@ -1,0 +1,429 @@
+// What the waveform view paints, read back from its backing image.
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "shell/scripted_dialogs.h"
+#include "wave/quorlin_view.h"
+#include "waveform/time_axis.h"
+
+namespace {
+
+// clk toggles; bus holds AA for a long time, then changes every 2 units
+// (boxes far too narrow for labels); en is z, then x, then 1.
+const char* const kVcd = R"($timescale 1ns $end
+$scope module top $end
+$var wire 1 ! clk $end
+$var wire 8 " bus [7:0] $end
+$var wire 1 # en $end
+$var wire 8 $ busy [7:0] $end
+$upscope $end
+$enddefinitions $end
+#0
+0!
+b10101010 "
+z#
+b0 $
+#200
+1!
+x#
+#400
+0!
+1#
+#600
+1!
+b11 $
+#602
+b100 $
+#604
+b101 $
+#606
+b110 $
+#608
+b111 $
+#1000
+0!
+)";
+
+const QColor kBack(64, 64, 64);
+const QColor kYellow(255, 255, 0);
+const QColor kCyan(0, 255, 255);
+const QColor kGreen(0, 255, 0);
+const QColor kZ(172, 119, 30);
+const QColor kRed(255, 0, 0);
+const QColor kSizer(200, 200, 128);
+
+class ViewPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        const QString path = dir.filePath("paint.vcd");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kVcd);
+        file.close();
+
+        view = std::make_unique<CQuorlinView>();
+        view->resize(900, 400);
+        view->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(view->OpenVcdFile(path.toStdString()));
+    }
+
+    int Node(const char* name) const
+    {
+        const auto& nodes = view->m_database.nodes;
+        for (int i = 0; i < static_cast<int>(nodes.size()); ++i)
+            if (nodes[i].kind == NodeVariable && nodes[i].name == name)
+                return i;
+        ADD_FAILURE() << "no net " << name;
+        return 0;
+    }
+
+    void AddNet(const char* name, DisplayFormat format = DisplayFormat::Hex)
+    {
+        view->m_traces.Append(Node(name), name, "top");
+        view->m_traces.SetFormat(view->m_traces.GetCount() - 1, format);
+    }
+
+    // Applies a change of the list as the commands do.
+    void Refresh()
+    {
+        view->MeasureContent(CQuorlinView::kLayoutAll);
+        view->RedrawWave();
+        view->PaintAll();
+    }
+
+    QColor Pixel(int x, int y) const { return view->BackingImage().pixelColor(x, y); }
+
+    // Top of row r's text cell in the names column.
+    int RowTop(int r) const
+    {
+        return view->m_namesRect.top() + 5 + r * view->m_rowHeight - view->VertOffset();
+    }
+    // Top of row r's picture in the wave area.
+    int PictureTop(int r) const
+    {
+        return view->m_waveRect.top() + 7 + r * view->m_rowHeight - view->VertOffset();
+    }
+
+    // Pixels of `color` in a rectangle of the backing image.
+    int Count(const QRect& area, const QColor& color) const
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += Pixel(x, y) == color;
+        return n;
+    }
+    // The brightest pixel of an area: the core of a text's strokes.
+    QColor Brightest(const QRect& area) const
+    {
+        QColor best(0, 0, 0);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = Pixel(x, y);
+                if (c.red() + c.green() + c.blue() > best.red() + best.green() + best.blue())
+                    best = c;
+            }
+        return best;
+    }
+    static bool Near(const QColor& a, const QColor& b, int tolerance = 40)
+    {
+        return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance &&
+               std::abs(a.blue() - b.blue()) < tolerance;
+    }
+    // Pixels of white-ish text (levels are green, x red, z brown).
+    int TextPixels(const QRect& area) const
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = Pixel(x, y);
+                n += c.red() > 120 && c.green() > 120 && c.blue() > 120;
+            }
+        return n;
+    }
+
+    QRect NameCell(int r) const
+    {
+        return QRect(view->m_namesRect.left() + 5, RowTop(r) + 1, 60, view->m_rowHeight - 2);
+    }
+    QRect PictureBand(int r, int left = 0, int width = -1) const
+    {
+        const QRect wave = view->m_waveRect;
+        return QRect(wave.left() + left, PictureTop(r), width < 0 ? wave.width() - left : width,
+                     view->m_rowHeight - 4);
+    }
+    int CursorX(int which) const
+    {
+        const VisibleSpan range = VisibleRange(view->LastTime(), view->m_timeScrollPos, view->m_zoom);
+        return view->m_waveRect.left() +
+               CursorColumn(view->m_cursorTime[which], range, view->m_waveRect.width());
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    DialogsInstaller installed{dialogs};
+    std::unique_ptr<CQuorlinView> view;
+};
+
+TEST_F(ViewPaintTest, EmptyListShowsBackgroundStripsAndTheShortInsertLine)
+{
+    const QRect names = view->m_namesRect;
+    EXPECT_EQ(Pixel(view->m_waveRect.center().x(), view->m_waveRect.center().y()), kBack);
+    EXPECT_EQ(Pixel(view->m_namesSizerRect.left() + 2, 100), kSizer);
+    EXPECT_EQ(Pixel(view->m_valuesSizerRect.left() + 2, 100), kSizer);
+    EXPECT_EQ(Pixel(view->m_readoutRect.right(), view->m_readoutRect.bottom()), kBack);
+    // Insertion point 0 at the end of an empty list: 10 pixels short at each side.
+    const int y = RowTop(0);
+    EXPECT_EQ(Count(QRect(names.left() + 10, y, names.width() - 20, 1), kRed), names.width() - 20);
+    EXPECT_EQ(Pixel(names.left() + 9, y), kBack);
+    EXPECT_EQ(Pixel(names.right() - 9, y), kBack);
+}
+
+TEST_F(ViewPaintTest, CursorLinesAtTheirColumns)
+{
+    AddNet("clk");
+    view->m_cursorTime = {500, 250};
+    Refresh();
+    const int gapY = view->m_waveRect.top() + 2;  // above the first picture
+    EXPECT_EQ(Pixel(CursorX(0), gapY), kYellow);
+    EXPECT_EQ(Pixel(CursorX(1), gapY), kCyan);
+    EXPECT_EQ(Pixel(CursorX(0), view->m_waveRect.bottom()), kYellow);
+    // Drawn again over the pictures.
+    EXPECT_EQ(Pixel(CursorX(0), PictureTop(0) + 3), kYellow);
+    EXPECT_EQ(Pixel(CursorX(0) + 1, gapY), kBack);
+}
+
+TEST_F(ViewPaintTest, CursorOutsideTheRangeDrawsNoLine)
+{
+    AddNet("clk");
+    view->m_zoom = 4.0f;  // 0 .. 250 visible
+    view->m_cursorTime = {800, 100};
+    view->UpdateTimeScroll();
+    view->PaintAll();
+    EXPECT_EQ(view->m_cursorX[0], -1);
+    EXPECT_GE(view->m_cursorX[1], 0);
+    EXPECT_EQ(Count(QRect(view->m_waveRect.left(), view->m_waveRect.top() + 2,
+                          view->m_waveRect.width(), 1), kYellow), 0);
+}
+
+TEST_F(ViewPaintTest, NamesColumnColours)
+{
+    AddNet("clk");
+    view->m_traces.AppendComment("a note");
+    AddNet("en");
+    view->m_traces.Select(2);
+    view->m_insertPoint = 1;
+    Refresh();
+    EXPECT_TRUE(Near(Brightest(NameCell(0)), QColor(255, 255, 255)));
+    EXPECT_TRUE(Near(Brightest(NameCell(1)), QColor(255, 255, 150)));
+    EXPECT_TRUE(Near(Brightest(NameCell(2)), QColor(255, 0, 255)));
+    // A long red line across the column at the top of the row it precedes.
+    const QRect names = view->m_namesRect;
+    EXPECT_EQ(Count(QRect(names.left(), RowTop(1), names.width(), 1), kRed), names.width());
+    EXPECT_EQ(Count(QRect(names.left(), RowTop(3), names.width(), 1), kRed), 0);
+}
+
+TEST_F(ViewPaintTest, SelectedCommentIsMagentaToo)
+{
+    view->m_traces.AppendComment("picked");
+    view->m_traces.Select(0);
+    Refresh();
+    EXPECT_TRUE(Near(Brightest(NameCell(0)), QColor(255, 0, 255)));
+}
+
+TEST_F(ViewPaintTest, CommentRowLeavesAGapWithCursorLines)
+{
+    view->m_traces.AppendComment("gap");
+    AddNet("clk");
+    view->m_cursorTime = {500, 500};
+    Refresh();
+    const QRect gap = PictureBand(0);
+    EXPECT_EQ(Count(gap, kGreen), 0);
+    EXPECT_EQ(Count(gap, kCyan), gap.height());  // C2 drawn last at the same column
+    EXPECT_GT(Count(PictureBand(1), kGreen), 100);
+}
+
+TEST_F(ViewPaintTest, LevelZAndUnknownColours)
+{
+    AddNet("clk");
+    AddNet("en");
+    Refresh();
+    EXPECT_GT(Count(PictureBand(0), kGreen), 300);  // levels across the whole width
+    const int w = view->m_waveRect.width();
+    // en: z for the first fifth, x for the second, then a level.
+    EXPECT_GT(Count(PictureBand(1, 0, w / 5 - 2), kZ), w / 5 - 10);
+    EXPECT_EQ(Count(PictureBand(1, 0, w / 5 - 2), kRed), 0);
+    EXPECT_GT(Count(PictureBand(1, w / 5 + 2, w / 5 - 4), kRed), 10 * (w / 5 - 4) / 2);
+    EXPECT_GT(Count(PictureBand(1, 2 * w / 5 + 2, w / 5), kGreen), w / 5 - 4);
+}
+
+TEST_F(ViewPaintTest, BusLabelShownOnlyWhereItFits)
+{
+    AddNet("bus[7:0]");   // one box "aa" over the whole width
+    AddNet("busy[7:0]");  // boxes of about one pixel after 600
+    Refresh();
+    const int w = view->m_waveRect.width();
+    EXPECT_GT(TextPixels(PictureBand(0, 0, 20)), 3);
+    // busy's first box, 0 .. 600, holds "00"; the boxes of 2 units from 600
+    // to 608 are far narrower than a label.
+    EXPECT_GT(TextPixels(PictureBand(1, 0, 20)), 3);
+    const int from = w * 600 / 1000 + 1;
+    const QRect narrow = PictureBand(1, from, w * 608 / 1000 - from);
+    ASSERT_GT(narrow.width(), 2);
+    EXPECT_EQ(TextPixels(narrow), 0);
+    EXPECT_GT(Count(narrow, kGreen), 0);
+}
+
+TEST_F(ViewPaintTest, SameNetInTwoFormatsShowsEachRowsLabels)
+{
+    AddNet("bus[7:0]", DisplayFormat::Hex);
+    AddNet("bus[7:0]", DisplayFormat::Binary);
+    Refresh();
+    const QImage hex = view->BackingImage().copy(PictureBand(0, 0, 80));
+    const QImage binary = view->BackingImage().copy(PictureBand(1, 0, 80));
+    EXPECT_NE(hex, binary);
+    EXPECT_EQ(view->m_pictureBuildCount > 0, true);
+}
+
+TEST_F(ViewPaintTest, CursorMovesAndVerticalScrollingCopyPictures)
+{
+    for (int i = 0; i < 60; ++i)
+        AddNet(i < 50 ? "clk" : "bus[7:0]");
+    Refresh();
+    const int built = view->m_pictureBuildCount;
+    ASSERT_GT(built, 0);
+
+    view->m_cursorTime[0] = 700;
+    {
+        ViewDC dc(view.get());
+        view->PaintWaveArea(dc);
+        view->PaintValuesColumn(dc, false);
+        view->PaintReadout(dc);
+    }
+    EXPECT_EQ(view->m_pictureBuildCount, built);
+    EXPECT_EQ(Pixel(CursorX(0), view->m_waveRect.top() + 2), kYellow);
+    EXPECT_NE(Pixel(view->m_waveRect.left(), view->m_waveRect.top() + 2), kYellow);
+
+    // Pictures are per net: 50 rows of clk share one. Scrolling down to the
+    // bus rows builds the bus picture only; scrolling back builds nothing.
+    EXPECT_EQ(built, 1);
+    view->m_vertScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->m_vertScrollPos, 200);
+    EXPECT_EQ(view->m_pictureBuildCount, built);
+    view->m_vertScroll->triggerAction(QAbstractSlider::SliderToMaximum);  // ignored
+    EXPECT_EQ(view->m_vertScrollPos, 200);
+    while (view->m_vertScrollPos < 10000 - view->m_vertScrollPage)
+        view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_pictureBuildCount, built + 1);
+    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_pictureBuildCount, built + 1);
+
+    // A full redraw rebuilds the pictures of the visible rows (clk and bus).
+    view->RedrawWave();
+    EXPECT_EQ(view->m_pictureBuildCount, built + 3);
+}
+
+TEST_F(ViewPaintTest, ReadoutShowsSignedDifference)
+{
+    view->m_cursorTime = {2000, 500};
+    view->PaintAll();
+    // "C2-C1: -1.500us" is wider than "C2-C1: 0ns": text reaches further right.
+    const QRect first(view->m_readoutRect.left() + 2, view->m_readoutRect.top(),
+                      view->m_readoutRect.width() / 3 - 4, 12);
+    int rightmost = 0;
+    for (int y = first.top(); y <= first.bottom(); ++y)
+        for (int x = first.left(); x <= first.right(); ++x)
+            if (Pixel(x, y).red() > 150)
+                rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost - first.left(), 90);
+}
+
+TEST_F(ViewPaintTest, FailedLoadEmptiesTheWindowAndSaysWhy)
+{
+    AddNet("clk");
+    Refresh();
+    const QString bad = dir.filePath("missing.vcd");
+
+    EXPECT_FALSE(view->OpenVcdFile(bad.toStdString()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Can't parse " + bad + " correctly\n"));
+    EXPECT_EQ(view->m_traces.GetCount(), 0);
+    EXPECT_EQ(Count(PictureBand(0), kGreen), 0);
+    EXPECT_EQ(TextPixels(NameCell(0)), 0);
+}
+
+TEST_F(ViewPaintTest, ScrollingTheNamesRepaintsOnlyThatColumn)
+{
+    view->m_traces.AppendComment(std::string(60, 'w'));
+    Refresh();
+    ASSERT_LT(view->m_namesScrollPage, 10000);
+    const QImage before = view->BackingImage();
+    view->m_namesScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_namesScrollPos, view->m_namesScrollPage);
+    const QImage after = view->BackingImage();
+    EXPECT_NE(before.copy(view->m_namesRect), after.copy(view->m_namesRect));
+    QImage outside = after;
+    QImage outsideBefore = before;
+    for (QImage* img : {&outside, &outsideBefore}) {
+        QPainter p(img);
+        p.fillRect(view->m_namesRect, Qt::black);
+    }
+    EXPECT_EQ(outside, outsideBefore);
+}
+
+TEST_F(ViewPaintTest, TimeBarSteps)
+{
+    AddNet("clk");
+    view->m_zoom = 2.0f;
+    view->UpdateTimeScroll();
+    EXPECT_EQ(view->m_timeScrollPage, 5000);
+    view->m_timeScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->m_timeScrollPos, 500);
+    view->m_timeScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_timeScrollPos, 5000);  // clamped at 10000 - page
+    // 5000 ten-thousandths of 1000 in single precision: 499, not 500.
+    EXPECT_EQ(view->m_database.window.startTime, 499);
+    // Far beyond zoom 10000 the arrows still move, by a tenth of the page.
+    view->m_zoom = 100000.0f;
+    view->m_timeScrollPos = 0;
+    view->UpdateTimeScroll();
+    view->m_timeScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_DOUBLE_EQ(view->m_timeScrollPos, 0.01);
+}
+
+TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
+{
+    for (int i = 0; i < 100; ++i)
+        AddNet("clk");
+    Refresh();
+    const int total = 100 * view->m_rowHeight + 5;
+    EXPECT_EQ(view->m_vertScrollPage, view->m_namesRect.height() * 10000 / total);
+    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_vertScrollPos, view->m_vertScrollPage);
+
+    const int vertical = view->m_vertScrollPos;
+    view->m_namesScrollPos = 300;
+    view->resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(view->m_namesScrollPos, 0);
+    EXPECT_EQ(view->m_vertScrollPos, vertical);
+    EXPECT_EQ(view->m_waveRect.right() + 1, 700 - 26);
+
+    // A list that fits goes back to the top whenever it is measured.
+    view->m_traces.SelectAll();
+    view->m_traces.CutSelected();
+    view->MeasureContent(CQuorlinView::kLayoutAll);
+    EXPECT_EQ(view->m_vertScrollPage, 10000);
+    EXPECT_EQ(view->m_vertScrollPos, 0);
+}
+
+}  // namespace
