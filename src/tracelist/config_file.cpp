@@ -1,6 +1,9 @@
 #include "tracelist/config_file.h"
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -66,26 +69,48 @@ std::string ConfigText(const TraceList& traces)
     return text;
 }
 
-// The whole file, or nothing when it is not a regular file or cannot be read
-// to its end.
-std::optional<std::string> ReadWholeFile(const std::string& path)
+// Reads one line of any length from `file` into `buffer` (reused between
+// calls) and returns it without its line end (LF, or CR LF as files written
+// on Windows have); nothing at the end of the file or on a read error.
+std::optional<std::string_view> NextLine(std::FILE* file, char*& buffer, std::size_t& capacity)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    const ssize_t length = getline(&buffer, &capacity, file);
+    if (length < 0)
         return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    std::string contents;
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        contents.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return contents;
+    std::string_view line(buffer, static_cast<std::size_t>(length));
+    if (line.ends_with('\n'))
+        line.remove_suffix(1);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Adds the rows of one line to `rows`. Returns the dotted name of a net line.
+std::optional<std::string_view> ReadLine(std::string_view line, NetLookup& lookup, TraceList& rows,
+                                         ConfigReadResult& result)
+{
+    for (const RowTag& row : kRowTags) {
+        if (!line.starts_with(row.tag))
+            continue;
+        const std::size_t start = row.tag.size() + 1;
+        const std::string_view text = line.size() > start ? line.substr(start) : std::string_view{};
+        if (row.comment) {
+            rows.AppendComment(text);
+            return std::nullopt;
+        }
+        const DottedName name = SplitDottedName(text);
+        std::string scopePath;
+        std::vector<int> nets;
+        lookup.Find(name, scopePath, nets);
+        for (const int node : nets) {
+            rows.Append(node, name.net, scopePath);
+            rows.SetFormat(rows.GetCount() - 1, row.format);
+        }
+        if (nets.empty())
+            ++result.netsNotFound;
+        return text;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -97,54 +122,45 @@ bool WriteConfigFile(const std::string& path, const TraceList& traces)
 
 ConfigReadResult ReadConfigFile(const std::string& path, SignalDatabase& db, TraceList& traces)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+
+    // Rows wait here until the whole file has been read, so that a read
+    // error leaves the list as it was.
     ConfigReadResult result;
-    const std::optional<std::string> contents = ReadWholeFile(path);
-    if (!contents)
-        return result;
-    result.opened = true;
-
+    TraceList rows;
     NetLookup lookup(db);
-    std::optional<DottedName> lastNetLine;
-    std::string scopePath;
-    std::vector<int> nets;
+    std::optional<std::string> lastNetLine;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    while (const std::optional<std::string_view> line = NextLine(file, buffer, capacity)) {
+        if (const std::optional<std::string_view> netLine = ReadLine(*line, lookup, rows, result))
+            lastNetLine = *netLine;
+    }
+    std::free(buffer);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return {};
 
-    std::string_view rest = *contents;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        // Files written on Windows end their lines with CR LF.
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-
-        for (const RowTag& row : kRowTags) {
-            if (!line.starts_with(row.tag))
-                continue;
-            const std::size_t start = row.tag.size() + 1;
-            const std::string_view text = line.size() > start ? line.substr(start) : std::string_view{};
-            if (row.comment) {
-                traces.AppendComment(text);
-                ++result.rowsAdded;
-                break;
-            }
-            DottedName name = SplitDottedName(text);
-            lookup.Find(name, scopePath, nets);
-            for (const int node : nets) {
-                traces.Append(node, name.net, scopePath);
-                traces.SetFormat(traces.GetCount() - 1, row.format);
-            }
-            result.rowsAdded += static_cast<int>(nets.size());
-            if (nets.empty())
-                ++result.netsNotFound;
-            lastNetLine = std::move(name);
-            break;
+    result.opened = true;
+    result.rowsAdded = rows.GetCount();
+    for (const TraceEntry& row : rows.Entries()) {
+        if (row.kind == TraceKind::Comment) {
+            traces.AppendComment(row.name);
+        } else {
+            traces.Append(row.node, row.name, row.scopePath);
+            traces.SetFormat(traces.GetCount() - 1, row.format);
         }
     }
-
     // The cursor ends at the scope of the last net line, as if every line had
     // been looked up by walking it.
     if (lastNetLine)
-        MoveCursorToScopeOf(db, *lastNetLine);
+        MoveCursorToScopeOf(db, SplitDottedName(*lastNetLine));
     return result;
 }
 

@@ -14,7 +14,6 @@
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -376,6 +375,32 @@ TEST(ScopeCursor, LeavingAScopeWhoseNameHasADotRestoresThePath)
     EXPECT_EQ(d.db.GetPath(), "top.u.core");
     d.db.GoUp();
     EXPECT_EQ(d.db.GetPath(), "top");
+}
+
+TEST(ScopeCursor, LoadedFileIsListedInFileOrderThenByName)
+{
+    SignalDatabase db;
+    ASSERT_EQ(db.LoadVcd(QUORLIN_TEST_DATA "/cursor_hierarchy.vcd"), 0) << db.message;
+    EXPECT_THAT(Modules(db), ElementsAre("zeta", "alpha"));
+    db.ResetToTop();
+    EXPECT_THAT(Modules(db), ElementsAre("alpha", "zeta"));
+
+    ASSERT_EQ(db.EnterScope("alpha"), 0);
+    std::vector<int> isModule;
+    for (const char* name = db.FirstModule(); name; name = db.NextModule())
+        isModule.push_back(db.IsModule());
+    EXPECT_THAT(Modules(db), ElementsAre("core", "t_run"));
+    EXPECT_THAT(isModule, ElementsAre(1, 0));
+    EXPECT_THAT(Nets(db), ElementsAre("a[7:0]", "b"));
+    ASSERT_EQ(db.EnterScope("core"), 0);
+    ASSERT_NE(db.FirstNet(), nullptr);
+    const int aliasRecord = db.nodes[db.GetLastNet()].record;
+
+    db.ResetToTop();
+    ASSERT_EQ(db.EnterScope("zeta"), 0);
+    EXPECT_THAT(Nets(db), ElementsAre("clk", "late"));  // the reopened scope continued
+    ASSERT_NE(db.FirstNet(), nullptr);
+    EXPECT_EQ(db.nodes[db.GetLastNet()].record, aliasRecord);
 }
 
 }  // namespace
