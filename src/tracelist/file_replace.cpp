@@ -9,11 +9,14 @@
 
 namespace {
 
-// Creates a file that did not exist, named after the target, in its folder.
+// Creates a hidden file that did not exist in the target's folder. Its name
+// does not grow with the target's, so a long file name still fits.
 int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
 {
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        tempPath = folder + ".quorlin-save-" + std::to_string(getpid()) + "-" +
+                   std::to_string(attempt);
         const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

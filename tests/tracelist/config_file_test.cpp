@@ -462,6 +462,12 @@ TEST(ConfigFile, SavingReplacesTheFileAndLeavesNothingElse)
     EXPECT_TRUE(fs::is_symlink(folder / "link.do"));
     EXPECT_EQ(ReadText(target), "Quorlin Config File\n<Comment> new\n<Comment> via link\n");
     EXPECT_THAT(folder.Entries(), ElementsAre("link.do", "list.do"));
+
+    // A name as long as the file system allows still has room for the
+    // temporary file.
+    const std::string longName = std::string(252, 'x') + ".do";
+    ASSERT_TRUE(WriteConfigFile((folder / longName).string(), list));
+    EXPECT_THAT(folder.Entries(), ElementsAre("link.do", "list.do", longName));
 }
 
 TEST(ConfigFile, SaveWhereNoFileCanBeWrittenFails)
