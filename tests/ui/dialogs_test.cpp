@@ -1,0 +1,153 @@
+// The loading, help, comment and about dialogs.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "shell/about_dlg.h"
+#include "shell/comment_dlg.h"
+#include "shell/help_dlg.h"
+#include "shell/help_text.h"
+#include "shell/loading_dlg.h"
+
+namespace {
+
+const QColor kGreen(0, 255, 0);
+const QColor kGrey(128, 128, 128);
+
+class LoadingDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog.show();
+        QApplication::processEvents();
+    }
+    QColor At(int x, int y) const { return dialog.Surface().pixelColor(x, y); }
+    int BarY() const { return 20; }
+    int Right() const { return dialog.width() - 10; }  // r - 10, exclusive
+
+    CLoadingDlg dialog;
+};
+
+TEST_F(LoadingDialogTest, NothingSoFarDrawsOnlyGrey)
+{
+    dialog.DrawProgress(0);
+    EXPECT_EQ(At(10, BarY()), kGrey);
+    EXPECT_EQ(At(Right() - 1, BarY()), kGrey);
+    EXPECT_NE(At(Right(), BarY()), kGrey);  // the span ends at r - 10
+    EXPECT_NE(At(9, BarY()), kGrey);
+    EXPECT_EQ(At(10, 15), kGrey);
+    EXPECT_EQ(At(10, 49), kGrey);
+    EXPECT_NE(At(10, 50), kGrey);
+}
+
+TEST_F(LoadingDialogTest, HalfWaySplitsTheBar)
+{
+    dialog.DrawProgress(50);
+    const int split = (dialog.width() - 10 - 10) * 50 / 100 + 10;
+    EXPECT_EQ(At(10, BarY()), kGreen);
+    EXPECT_EQ(At(split - 1, BarY()), kGreen);
+    EXPECT_EQ(At(split, BarY()), kGrey);
+    EXPECT_EQ(At(Right() - 1, BarY()), kGrey);
+    // " Progress: 50%  " in white on grey cells, its top at b - 40.
+    int white = 0;
+    for (int y = dialog.height() - 40; y < dialog.height() - 20; ++y)
+        for (int x = 40; x < 200; ++x)
+            white += At(x, y) == QColor(255, 255, 255);
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(At(40, dialog.height() - 39), kGrey);  // the leading blank's cell
+}
+
+TEST_F(LoadingDialogTest, CompleteDrawsOnlyGreen)
+{
+    dialog.DrawProgress(30);
+    dialog.DrawProgress(100);
+    EXPECT_EQ(At(10, BarY()), kGreen);
+    EXPECT_EQ(At(Right() - 1, BarY()), kGreen);
+    EXPECT_NE(At(Right(), BarY()), kGreen);
+}
+
+TEST(LoadingDialog, SizedFromItsTemplate)
+{
+    CLoadingDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Loading File");
+    EXPECT_EQ(dialog.size(), QSize(367, 99));  // 245 x 61 dialog units
+}
+
+TEST(HelpText, Conversion)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"single line feed joins", "one\ntwo", "one two"},
+        {"blank line is a paragraph break", "one\n\ntwo", "one\r\n\r\ntwo"},
+        {"line feed before a tab keeps break and tab", "one\n\ttwo", "one\r\n\ttwo"},
+        {"line feed before a blank keeps break and blank", "one\n two", "one\r\n two"},
+        {"trailing line feed becomes a blank", "end\n", "end "},
+        {"three line feeds", "a\n\n\nb", "a\r\n\r\n b"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConvertHelpText(c.text), c.expected);
+    }
+}
+
+TEST(HelpDialog, ShowsTheConvertedTextAndReleasesIt)
+{
+    CHelpDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Help");
+    dialog.SetHelpText("\t\t\tQuorlin\n\nFirst line\nsame paragraph");
+    EXPECT_EQ(dialog.HelpText(), "\t\t\tQuorlin\r\n\r\nFirst line same paragraph");
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.ShownText(), "\t\t\tQuorlin\n\nFirst line same paragraph");
+    EXPECT_TRUE(dialog.HelpText().empty());
+
+    CHelpDlg empty;
+    empty.SetHelpText(nullptr);
+    empty.show();
+    EXPECT_TRUE(empty.ShownText().isEmpty());
+}
+
+TEST(CommentDialog, OkTransfersTheTextCancelDoesNot)
+{
+    {
+        CCommentDlg dialog;
+        EXPECT_EQ(dialog.windowTitle(), "Enter Comment");
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.Edit()->setText("clock domain B");
+            dialog.accept();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_comment, "clock domain B");
+    }
+    {
+        CCommentDlg dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.Edit()->setText("dropped");
+            dialog.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(dialog.m_comment.isEmpty());
+    }
+}
+
+TEST(AboutDialog, NamesTheVersion)
+{
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "About Quorlin");
+    bool found = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        found = found || label->text() == "Quorlin Version 0.09";
+    EXPECT_TRUE(found);
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "OK");
+}
+
+}  // namespace
