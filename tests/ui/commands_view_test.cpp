@@ -532,12 +532,13 @@ TEST_F(CommandsTest, OpeningAConfigurationReportsNetsNotFound)
     dialogs.openAnswers.push_back(path);
     view->OnOpenConfigFile();
     EXPECT_EQ(Names(), (std::vector<std::string>{"clk"}));
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "2 net lines name no net of the loaded design");
+    const QString report = "2 net lines of " + path + " name no net of the loaded design";
+    EXPECT_EQ(g_pStatusBar->currentMessage(), report);
     // A pointer move outside the names column keeps the report.
     QMouseEvent move(QEvent::MouseMove, QPointF(600, 300), view->mapToGlobal(QPointF(600, 300)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "2 net lines name no net of the loaded design");
+    EXPECT_EQ(g_pStatusBar->currentMessage(), report);
 }
 
 TEST_F(CommandsTest, FailedConfigurationFilesSaySoAndChangeNothing)

@@ -200,6 +200,11 @@ public:
     int m_dragOffset = 0;
 
     void SetCursorFromPoint(int which, int x, int y);
+    // Appends the rows of the configuration file at `path` as "Open Config
+    // File" does after its dialog: lays out and repaints the whole view and
+    // names the net lines not found in the status bar. False, after saying
+    // "Can't open %s for read", when the file cannot be read.
+    bool OpenConfigFile(const QString& path);
 
 public slots:
     void OnOpenVcdFile();

@@ -11,11 +11,13 @@
 
 namespace {
 
-QString NotFoundReport(int netsNotFound)
+QString NotFoundReport(int netsNotFound, const QString& path)
 {
     if (netsNotFound == 1)
-        return QStringLiteral("1 net line names no net of the loaded design");
-    return QStringLiteral("%1 net lines name no net of the loaded design").arg(netsNotFound);
+        return QStringLiteral("1 net line of %1 names no net of the loaded design").arg(path);
+    return QStringLiteral("%1 net lines of %2 name no net of the loaded design")
+        .arg(netsNotFound)
+        .arg(path);
 }
 
 }  // namespace
@@ -47,30 +49,34 @@ void CQuorlinView::OnOpenConfigFile()
     request.title = "Open Config File";
     request.directory = QString::fromStdString(m_configDir);
     request.filters = QStringList{"Quorlin Config Files (*.do)", "All Files (*)"};
-    const QString chosen = Dialogs().AskOpenFile(request);
-    if (chosen.isEmpty())
+    const QString path = Dialogs().AskOpenFile(request);
+    if (path.isEmpty())
         return;
-    const std::string path = chosen.toStdString();
-    m_configDir = DirectoryOf(path);
+    m_configDir = DirectoryOf(path.toStdString());
+    if (OpenConfigFile(path))
+        WriteDirectorySetting(kConfigDirKey, m_configDir);
+}
 
+bool CQuorlinView::OpenConfigFile(const QString& path)
+{
     ConfigReadResult result;
     {
         WaitCursor wait;
-        result = ReadConfigFile(path, m_database, m_traces);
+        result = ReadConfigFile(path.toStdString(), m_database, m_traces);
         if (result.opened) {
             Layout(kLayoutAll);
             PaintAll();
-            WriteDirectorySetting(kConfigDirKey, m_configDir);
         }
     }
     if (!result.opened) {
-        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(chosen));
-        return;
+        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(path));
+        return false;
     }
     if (g_pStatusBar) {
         // Shown until the pointer names a row: a move writes only changes.
         m_pointerStatus.clear();
-        g_pStatusBar->showMessage(result.netsNotFound > 0 ? NotFoundReport(result.netsNotFound)
+        g_pStatusBar->showMessage(result.netsNotFound > 0 ? NotFoundReport(result.netsNotFound, path)
                                                           : QString());
     }
+    return true;
 }
