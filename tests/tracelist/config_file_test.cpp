@@ -425,18 +425,22 @@ TEST(ConfigFile, FindsExactlyWhatWalkingTheCursorFinds)
 
         SignalDatabase walked;
         RandomDesign(walked, seed);
-        int walkedNotFound = 0;
-        const std::vector<std::string> expected = WalkTheCursor(walked, names, walkedNotFound);
-
         SignalDatabase db;
         RandomDesign(db, seed);
         db.SetNetFilter("b");  // set aside while reading
-        TraceList read;
-        const ConfigReadResult result = ReadConfigFile(path, db, read);
-        EXPECT_EQ(Rows(read), expected);
-        EXPECT_EQ(result.netsNotFound, walkedNotFound);
-        EXPECT_EQ(db.GetPath(), walked.GetPath());
-        EXPECT_EQ(db.cursor.depth, walked.cursor.depth);
+
+        // A second read meets the lists the first one left sorted.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            int walkedNotFound = 0;
+            const std::vector<std::string> expected = WalkTheCursor(walked, names, walkedNotFound);
+            TraceList read;
+            const ConfigReadResult result = ReadConfigFile(path, db, read);
+            EXPECT_EQ(Rows(read), expected);
+            EXPECT_EQ(result.netsNotFound, walkedNotFound);
+            EXPECT_EQ(db.GetPath(), walked.GetPath());
+            EXPECT_EQ(db.cursor.depth, walked.cursor.depth);
+        }
     }
 }
 
