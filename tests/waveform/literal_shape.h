@@ -3,6 +3,7 @@
 // primitives, found by a plain scan. The reference the compact shapes are
 // compared with, record for record and pixel for pixel.
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "database/signal_database.h"
@@ -114,4 +115,19 @@ inline std::optional<TraceShape> LiteralShape(const SignalDatabase& db, int node
         records.back().y2 = records.back().kind == ShapeKind::BusHighZ ? middle : bottom;
     }
     return shape;
+}
+
+// Readable records in test failures.
+inline void PrintTo(const ShapeRecord& r, std::ostream* os)
+{
+    *os << "{kind " << static_cast<int>(r.kind) << " x1 " << r.x1 << " y1 " << r.y1 << " x2 " << r.x2 << " y2 "
+        << r.y2;
+    if (!r.points.empty()) {
+        *os << " points";
+        for (const ShapePoint& p : r.points)
+            *os << " (" << p.x << "," << p.y << ")";
+    }
+    if (!r.label.empty())
+        *os << " label " << r.label;
+    *os << "}";
 }
