@@ -539,6 +539,9 @@ TEST_F(CommandsTest, OpeningAConfigurationReportsNetsNotFound)
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     EXPECT_EQ(g_pStatusBar->currentMessage(), report);
+    // Until another file replaces the list.
+    Open(WriteFile("other.vcd", kOtherVcd));
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
 }
 
 TEST_F(CommandsTest, FailedConfigurationFilesSaySoAndChangeNothing)

@@ -1,10 +1,12 @@
 // The wave view's commands: opening a VCD file, zooming, stepping C1 along
 // transitions, display formats, editing the display list, comments and help.
+#include <QStatusBar>
 #include <algorithm>
 #include <optional>
 
 #include "cursor_rules.h"
 #include "quorlin_view.h"
+#include "shell/main_frame.h"
 #include "shell/user_dialogs.h"
 #include "zoom_rules.h"
 
@@ -56,6 +58,10 @@ void CQuorlinView::OnOpenVcdFile()
     if (path.isEmpty())
         return;
     LoadVcdFile(path);
+    // A report about the previous file's list must not outlive it.
+    m_pointerStatus.clear();
+    if (g_pStatusBar)
+        g_pStatusBar->clearMessage();
 }
 
 void CQuorlinView::OnZoomIn()
