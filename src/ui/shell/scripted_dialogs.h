@@ -26,9 +26,10 @@ public:
         ++commentPrompts;
         if (commentAnswers.empty())
             return std::nullopt;
-        auto answer = commentAnswers.front();
+        const bool accepted = commentAnswers.front().has_value();
+        const QString text = commentAnswers.front().value_or(QString());
         commentAnswers.pop_front();
-        return answer;
+        return accepted ? std::optional<QString>(text) : std::nullopt;
     }
     void ShowHelp(const QString& helpText) override { helpTexts.push_back(helpText); }
     void ShowAbout() override { ++aboutShown; }
