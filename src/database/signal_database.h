@@ -3,8 +3,11 @@
 // by index, one SignalRecord per identifier code with its time-ordered value
 // changes, the identifier-code hash, and the state that travels with a file
 // (timescale, last time, visible window, browsing cursor, progress callback).
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,4 +116,99 @@ public:
 
     // Distinct time stamps that carry changes, in file order; see SignalRecord.
     std::vector<int64_t> times;
+
+    // Widest signal a file may declare: far beyond any real design, and small
+    // enough that one change of it (a quarter of a MiB) cannot exhaust memory.
+    static constexpr int kMaxSignalWidth = 1 << 20;
+
+private:
+    struct Loader;  // the VCD reader's per-call state (vcd_reader.cpp)
+
+    // The helpers below run once per value change while loading; they are
+    // inline so that the reader's loop pays no call for them.
+
+    // Index into `times` for a change appended now: `currentTime` is pushed
+    // when it is not the last time stamp there already. -1 when the table of
+    // 32-bit indices is full.
+    int64_t TimeIndexForAppend()
+    {
+        if (times.empty() || times.back() != currentTime) {
+            if (times.size() > UINT32_MAX)
+                return -1;
+            MakeRoom(times, 1);
+            times.push_back(currentTime);
+        }
+        return static_cast<int64_t>(times.size()) - 1;
+    }
+
+    // Appends one change whose bit 0 is `cell` and whose other bits are 0.
+    int AppendCell(int record, int cell);
+    // Appends one change decoded from the digits of a vector value.
+    int AppendDigits(int record, std::string_view digits);
+    // Packs vector digits (most significant first) into `byteCount` zeroed
+    // bytes. Digits beyond the bytes are dropped; a short value is extended
+    // to `width` bits with x or z when its leftmost digit is x or z (else 0).
+    static void PackDigits(std::string_view digits, int width, uint8_t* out, int byteCount);
+
+    // Room for `extra` more entries; the tables grow by what the rest of the
+    // file is expected to need, so a load ends with little unused capacity.
+    template <typename T>
+    void MakeRoom(std::vector<T>& table, size_t extra)
+    {
+        if (table.capacity() - table.size() < extra)
+            Grow(table, extra);
+    }
+    template <typename T>
+    void Grow(std::vector<T>& table, size_t extra);
+
+    // Expected final size of a table over its size now (the reader's file
+    // size over its position), between 1 and 2.
+    double growthHint_ = 2.0;
+
+    // Two-bit cell of each byte as the first character of a scalar change,
+    // -1 for bytes that do not start one.
+    static const std::array<int8_t, 256> kScalarCells;
 };
+
+inline int SignalDatabase::FindCode(std::string_view code) const
+{
+    if (code.empty())
+        return -1;
+    for (const int index : idBuckets.buckets[IdBucketTable::Key(code)].indices) {
+        // Codes are a few characters: a plain loop beats a call to memcmp.
+        const std::string& candidate = records[index].code;
+        if (candidate.size() != code.size())
+            continue;
+        size_t i = 0;
+        while (i < code.size() && candidate[i] == code[i])
+            ++i;
+        if (i == code.size())
+            return index;
+    }
+    return -1;
+}
+
+inline int SignalDatabase::AppendCell(int record, int cell)
+{
+    SignalRecord& r = records[record];
+    const size_t oldSize = r.values.size();
+    try {
+        const int64_t time = TimeIndexForAppend();
+        if (time < 0)
+            return -1;
+        const int n = r.ValueBytes();
+        MakeRoom(r.values, n);
+        MakeRoom(r.timeIndices, 1);
+        if (n == 1) {
+            r.values.push_back(static_cast<uint8_t>(cell));
+        } else if (n > 1) {
+            r.values.resize(oldSize + n);
+            r.values[oldSize] = static_cast<uint8_t>(cell);
+        }
+        r.timeIndices.push_back(static_cast<uint32_t>(time));
+    } catch (const std::bad_alloc&) {
+        r.values.resize(oldSize);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,119 @@
+// Load benchmark: generates a synthetic VCD file (or takes one), reads it
+// with `wc -l` for a reference speed, loads it into a SignalDatabase and
+// prints the load speed and the memory held per value change.
+//
+//   load_bench [SIZE_MB] [FILE]
+//
+// SIZE_MB (default 1024) is the size to generate; FILE is used as it is when
+// it exists, else the generated file is written there and kept. Without FILE
+// the file goes to $TMPDIR (or /tmp) and is removed afterwards.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "database/signal_database.h"
+#include "vcd_generator.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long ResidentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Seconds that `wc -l` takes on the file; its line count goes to `lines`.
+double TimeWcLines(const std::string& path, long long& lines)
+{
+    const std::string command = "wc -l < '" + path + "'";
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr || std::fscanf(pipe, "%lld", &lines) != 1)
+        lines = -1;
+    if (pipe != nullptr)
+        pclose(pipe);
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const uint64_t sizeMb = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+    std::string path;
+    bool removeAfter = false;
+    if (argc > 2) {
+        path = argv[2];
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp != nullptr ? tmp : "/tmp") + "/quorlin_load_bench_" + std::to_string(getpid()) + ".vcd";
+        removeAfter = true;
+    }
+
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        VcdGeneratorOptions options;
+        options.targetBytes = sizeMb << 20;
+        VcdGeneratorResult generated;
+        const auto start = std::chrono::steady_clock::now();
+        if (!GenerateVcdFile(path, options, generated)) {
+            std::fprintf(stderr, "Can't write %s\n", path.c_str());
+            return 1;
+        }
+        const double seconds = Seconds(start);
+        std::printf("generated      %s: %.1f MB, %llu value changes, %d signals in %.2f s (%.0f MB/s)\n",
+                    path.c_str(), generated.bytes / 1e6, static_cast<unsigned long long>(generated.valueChanges),
+                    generated.signals, seconds, generated.bytes / 1e6 / seconds);
+        stat(path.c_str(), &status);
+    }
+    const double megabytes = static_cast<double>(status.st_size) / 1e6;
+
+    long long lines = 0;
+    TimeWcLines(path, lines);  // bring the file into the page cache
+    const double wcSeconds = TimeWcLines(path, lines);
+
+    auto* database = new SignalDatabase;
+    const long residentBefore = ResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
+    const int result = database->LoadVcd(path);
+    const double loadSeconds = Seconds(start);
+    const long residentAfter = ResidentBytes();
+    if (result != 0) {
+        std::fprintf(stderr, "Can't parse %s correctly\n%s\n", path.c_str(), database->message.c_str());
+        return 1;
+    }
+
+    unsigned long long changes = 0;
+    for (const SignalRecord& record : database->records)
+        changes += static_cast<unsigned long long>(record.transitionCount());
+    const double perChange = changes != 0 ? static_cast<double>(residentAfter - residentBefore) / changes : 0;
+
+    std::printf("file           %.1f MB, %lld lines\n", megabytes, lines);
+    std::printf("wc -l          %.3f s  %8.0f MB/s\n", wcSeconds, megabytes / wcSeconds);
+    std::printf("LoadVcd        %.3f s  %8.0f MB/s  (%.1f%% of wc -l)\n", loadSeconds, megabytes / loadSeconds,
+                100.0 * wcSeconds / loadSeconds);
+    std::printf("value changes  %llu  %.1f million/s\n", changes, changes / loadSeconds / 1e6);
+    std::printf("memory held    %.1f MB resident  %.2f bytes per change  (tables: %.2f bytes per change)\n",
+                (residentAfter - residentBefore) / 1e6, perChange,
+                changes != 0 ? static_cast<double>(database->BytesHeld()) / changes : 0.0);
+
+    delete database;
+    if (removeAfter)
+        std::remove(path.c_str());
+    return 0;
+}

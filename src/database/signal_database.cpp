@@ -1,0 +1,101 @@
+// The database's own tables: initial state, clearing, nodes and the memory
+// they hold.
+#include "database/signal_database.h"
+
+#include <new>
+
+namespace {
+
+// Heap bytes behind a string, zero while it sits in the small-string buffer.
+size_t StringHeapBytes(const std::string& s)
+{
+    const char* object = reinterpret_cast<const char*>(&s);
+    const bool inside = s.data() >= object && s.data() < object + sizeof(s);
+    return inside ? 0 : s.capacity() + 1;
+}
+
+template <typename T>
+void Release(std::vector<T>& table)
+{
+    std::vector<T>().swap(table);
+}
+
+}  // namespace
+
+void SignalDatabase::InitDatabase()
+{
+    message.clear();
+    for (IdBucket& bucket : idBuckets.buckets)
+        Release(bucket.indices);
+    window = TimeWindow{};
+    Release(nodes);
+    timescale = "1ns";
+    Release(records);
+    currentTime = 0;
+    cursor = ScopeCursor{};
+    progress = nullptr;
+    Release(times);
+}
+
+void SignalDatabase::ClearDatabase()
+{
+    // Nothing read since the last clear: leave everything, even currentTime.
+    if (nodes.empty() && records.empty() && times.empty())
+        return;
+
+    Release(nodes);
+
+    cursor.levels = {0};
+    cursor.topSorted = false;
+    cursor.path.clear();
+    cursor.moduleFilter.clear();
+    cursor.netFilter.clear();
+
+    Release(records);
+    Release(times);
+    currentTime = 0;
+
+    for (IdBucket& bucket : idBuckets.buckets) {
+        if (bucket.indices.capacity() != 0)
+            Release(bucket.indices);
+    }
+}
+
+int SignalDatabase::AddNode()
+{
+    try {
+        nodes.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return static_cast<int>(nodes.size()) - 1;
+}
+
+int SignalDatabase::GetNodeWidth(int node) const
+{
+    if (node < 0 || node >= GetNodeCount())
+        return 0;
+    const HierNode& n = nodes[node];
+    if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(records.size()))
+        return 0;
+    return records[n.record].width;
+}
+
+size_t SignalDatabase::BytesHeld() const
+{
+    size_t bytes = StringHeapBytes(message) + StringHeapBytes(timescale);
+    bytes += idBuckets.buckets.capacity() * sizeof(IdBucket);
+    for (const IdBucket& bucket : idBuckets.buckets)
+        bytes += bucket.indices.capacity() * sizeof(int);
+    bytes += nodes.capacity() * sizeof(HierNode);
+    for (const HierNode& node : nodes)
+        bytes += StringHeapBytes(node.name);
+    bytes += records.capacity() * sizeof(SignalRecord);
+    for (const SignalRecord& record : records) {
+        bytes += StringHeapBytes(record.code);
+        bytes += record.timeIndices.capacity() * sizeof(uint32_t);
+        bytes += record.values.capacity();
+    }
+    bytes += times.capacity() * sizeof(int64_t);
+    return bytes;
+}

@@ -1,0 +1,795 @@
+// The VCD reader: one pass over the file in large blocks, split into tokens in
+// place, driven through the header and dump states.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "database/signal_database.h"
+
+namespace {
+
+constexpr size_t kBlockBytes = size_t{16384} << 10;
+// A single token (a name, a code, the digits of one value) may grow the
+// buffer up to this size; a longer one is refused rather than exhausting
+// memory on a hostile file.
+constexpr size_t kMaxBufferBytes = size_t{64} << 20;
+
+constexpr size_t kPadding = 16;
+
+constexpr std::array<bool, 256> MakeSeparators()
+{
+    std::array<bool, 256> table{};
+    table[' '] = table['\t'] = table['\n'] = table['\r'] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kSeparator = MakeSeparators();
+
+// Splits the file into tokens separated by runs of tab, space, carriage
+// return and line feed. A token is a view into the buffer, valid until the
+// next call (NextKeeping keeps one earlier token valid as well). Counts lines
+// and reports progress at the end of lines 999, 1999, ...
+class TokenStream {
+public:
+    TokenStream(int fd, int64_t fileSize, ProgressCallback progress, double* growthHint)
+        : fd_(fd), fileSize_(fileSize), progress_(progress), growthHint_(growthHint)
+    {
+        buffer_.reset(new char[capacity_ + kPadding]);
+        p_ = end_ = buffer_.get();
+        std::memset(end_, ' ', kPadding);
+    }
+
+    [[gnu::always_inline]] bool Next(std::string_view& token) { return Read(token, nullptr, true); }
+    // The next token only if it is on the current line.
+    bool NextOnLine(std::string_view& token) { return Read(token, nullptr, false); }
+    // The next token, keeping `held` (returned earlier) readable: a refill
+    // moves it with the rest of the buffer and updates it.
+    bool NextKeeping(std::string_view& held, std::string_view& token) { return Read(token, &held, true); }
+
+    int64_t line() const { return line_; }
+    bool readFailed() const { return readFailed_; }
+    bool tooLong() const { return tooLong_; }
+
+private:
+    [[gnu::always_inline]] bool Read(std::string_view& token, std::string_view* held, bool crossLines)
+    {
+        // Most tokens follow a single line feed.
+        if (*p_ == '\n' && crossLines && !kSeparator[static_cast<unsigned char>(p_[1])]) {
+            ++p_;
+            EndLine();
+        } else if (!SkipSeparators(held, crossLines)) {
+            return false;
+        }
+        const char* start = p_;
+        for (;;) {
+            p_ = TokenEnd(p_);
+            if (p_ != end_ || eof_)
+                break;
+            const size_t scanned = static_cast<size_t>(p_ - start);
+            const char* moved = Refill(start, held);
+            if (moved == nullptr)
+                return false;
+            start = moved;
+            p_ = start + scanned;
+        }
+        token = std::string_view(start, static_cast<size_t>(p_ - start));
+        return true;
+    }
+
+    // The first separator at or after `p`, eight bytes at a time: bytes
+    // below '!' are rare inside tokens, and the data ends in a separator.
+    static const char* TokenEnd(const char* p)
+    {
+        for (;;) {
+            uint64_t eight;
+            std::memcpy(&eight, p, 8);
+            const uint64_t low = (eight - 0x2121212121212121ull) & ~eight & 0x8080808080808080ull;
+            if (low == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(low) >> 3;
+            if (kSeparator[static_cast<unsigned char>(*p)])
+                return p;
+            ++p;  // a control character inside the token
+        }
+    }
+
+    bool SkipSeparators(std::string_view* held, bool crossLines)
+    {
+        for (;;) {
+            const char c = *p_;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                if (p_ == end_) {
+                    if (eof_) {
+                        FinishInput();
+                        return false;
+                    }
+                    if (!Refill(p_, held))
+                        return false;
+                    continue;
+                }
+                ++p_;
+            } else if (c == '\n') {
+                if (!crossLines)
+                    return false;
+                ++p_;
+                EndLine();
+            } else {
+                return true;
+            }
+        }
+    }
+
+    // Moves the bytes from `keep` (or from `held`, which comes earlier) to
+    // the start of the buffer, growing it when they fill half of it, and
+    // reads the next block after them. Returns where `keep` now is.
+    const char* Refill(const char* keep, std::string_view* held)
+    {
+        const char* from = held != nullptr ? held->data() : keep;
+        const size_t keepOffset = static_cast<size_t>(keep - from);
+        const size_t kept = static_cast<size_t>(end_ - from);
+        bufferStart_ += from - buffer_.get();
+        if (kept > capacity_ / 2) {
+            if (capacity_ * 2 > kMaxBufferBytes) {
+                tooLong_ = true;
+                return nullptr;
+            }
+            std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + kPadding]);
+            std::memcpy(bigger.get(), from, kept);
+            buffer_ = std::move(bigger);
+            capacity_ *= 2;
+        } else {
+            std::memmove(buffer_.get(), from, kept);
+        }
+        char* base = buffer_.get();
+        if (held != nullptr)
+            *held = std::string_view(base, held->size());
+
+        size_t filled = kept;
+        ssize_t n;
+        do {
+            n = ::read(fd_, base + filled, capacity_ - filled);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            readFailed_ = true;
+            return nullptr;
+        }
+        filled += static_cast<size_t>(n);
+        if (n == 0)
+            eof_ = true;
+        else
+            lastByte_ = static_cast<unsigned char>(base[filled - 1]);
+        p_ = base + keepOffset;
+        end_ = base + filled;
+        // Sentinel: every scan stops at the end of the data; the word reads
+        // of TokenEnd may look a few bytes further.
+        std::memset(end_, ' ', kPadding);
+        if (growthHint_ != nullptr && bufferStart_ + static_cast<int64_t>(filled) > 0) {
+            const double hint = static_cast<double>(fileSize_) / static_cast<double>(bufferStart_ + filled);
+            *growthHint_ = hint > 1 ? hint : 1;
+        }
+        if (!bomChecked_) {
+            bomChecked_ = true;
+            if (filled >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0)
+                p_ += 3;  // UTF-8 byte-order mark
+        }
+        return base + keepOffset;
+    }
+
+    void EndLine()
+    {
+        if (--untilProgress_ == 0) {
+            untilProgress_ = 1000;
+            Report(bufferStart_ + (p_ - buffer_.get()));
+        }
+        ++line_;
+    }
+
+    // A last line without a line feed is a line too.
+    void FinishInput()
+    {
+        if (!finished_ && lastByte_ >= 0 && lastByte_ != '\n' && untilProgress_ == 1)
+            Report(fileSize_);
+        finished_ = true;
+    }
+
+    void Report(int64_t position)
+    {
+        if (progress_ == nullptr || fileSize_ <= 0)
+            return;
+        double percent = static_cast<double>(position) / static_cast<double>(fileSize_) * 100.0;
+        percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+        progress_(static_cast<int>(percent));
+    }
+
+    int fd_;
+    int64_t fileSize_;
+    ProgressCallback progress_;
+    double* growthHint_;  // file size over the bytes read so far
+    size_t capacity_ = kBlockBytes;
+    std::unique_ptr<char[]> buffer_;
+    const char* p_;
+    char* end_;
+    int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    int64_t line_ = 1;
+    int untilProgress_ = 999;
+    int lastByte_ = -1;  // none read yet
+    bool bomChecked_ = false;
+    bool eof_ = false;
+    bool finished_ = false;
+    bool readFailed_ = false;
+    bool tooLong_ = false;
+};
+
+bool IsVarType(std::string_view word)
+{
+    static constexpr std::string_view kTypes[] = {
+        "wire", "reg", "real", "event", "integer", "parameter", "realtime", "supply0", "supply1",
+        "time", "tri", "triand", "trior", "trireg", "tri0", "tri1", "wand", "wor",
+        "logic", "bit", "byte", "shortint", "int", "longint", "shortreal", "enum", "string"};
+    for (const std::string_view type : kTypes) {
+        if (word == type)
+            return true;
+    }
+    return false;
+}
+
+// The node kind of a scope type, or -1 for a word that is not one.
+int ScopeKind(std::string_view word)
+{
+    if (word == "task" || word == "function")
+        return NodeTask;
+    static constexpr std::string_view kModuleLike[] = {
+        "module", "begin", "fork", "interface", "package", "program", "class",
+        "struct", "union", "generate", "clocking"};
+    for (const std::string_view type : kModuleLike) {
+        if (word == type)
+            return NodeModule;
+    }
+    return word.starts_with("vhdl_") ? NodeModule : -1;
+}
+
+// The leading decimal integer of a text (optional sign), saturated to the
+// range of int64_t. False when no digit follows the sign.
+bool LeadingInteger(std::string_view text, int64_t& value)
+{
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return false;
+    constexpr uint64_t kLimit = uint64_t{1} << 63;
+    uint64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
+    }
+    if (negative)
+        value = magnitude >= kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    else
+        value = magnitude >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+bool IsDumpKeyword(std::string_view word)
+{
+    return word == "$end" || word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" ||
+           word == "$dumpoff";
+}
+
+}  // namespace
+
+struct SignalDatabase::Loader {
+    enum State {
+        ExpectKeyword,
+        SkipToEnd,
+        ExpectVarType,
+        ExpectVarWidth,
+        ExpectVarCode,
+        ExpectVarName,
+        ExpectScopeType,
+        ExpectScopeName,
+        ExpectDefinitionsEnd,
+        ExpectDumpStart,
+        InDump,
+        ExpectTimescale,
+    };
+
+    Loader(SignalDatabase& database, int fd, int64_t fileSize)
+        : db(database), tokens(fd, fileSize, database.progress, &database.growthHint_)
+    {
+    }
+
+    // 0 at the end of the file, -1 on the first failure (message set), 1 when
+    // reading the file itself failed.
+    int Run()
+    {
+        std::string_view token;
+        while (tokens.Next(token)) {
+            if (!Take(token))
+                return -1;
+            if (state == InDump)
+                return RunDump();
+        }
+        return StreamResult();
+    }
+
+    int StreamResult()
+    {
+        if (tokens.tooLong())
+            return FailOnLine("Token too long");
+        return tokens.readFailed() ? 1 : 0;
+    }
+
+    bool Take(std::string_view token)
+    {
+        switch (state) {
+        case ExpectKeyword:
+            if (token == "$var") {
+                state = ExpectVarType;
+            } else if (token == "$scope") {
+                state = ExpectScopeType;
+            } else if (token == "$upscope") {
+                if (!CloseScope())
+                    return false;
+                state = SkipToEnd;
+            } else if (token == "$timescale") {
+                state = ExpectTimescale;
+            } else if (token == "$enddefinitions") {
+                state = ExpectDefinitionsEnd;
+            } else {
+                state = SkipToEnd;
+            }
+            return true;
+        case SkipToEnd:
+            if (token == "$end")
+                state = ExpectKeyword;
+            return true;
+        case ExpectVarType:
+            if (!IsVarType(token))
+                return FailOnLine("Expecting wire, reg or real after $var") == 0;
+            state = ExpectVarWidth;
+            return true;
+        case ExpectVarWidth: {
+            int64_t size = 0;
+            LeadingInteger(token, size);
+            if (size > kMaxSignalWidth)
+                return FailOnLine("Signal too wide") == 0;
+            pendingSize = size > 0 ? static_cast<int>(size) : 0;
+            state = ExpectVarCode;
+            return true;
+        }
+        case ExpectVarCode:
+            pendingCode = token;
+            state = ExpectVarName;
+            return true;
+        case ExpectVarName:
+            return TakeVarName(token);
+        case ExpectScopeType:
+            scopeKind = ScopeKind(token);
+            if (scopeKind < 0)
+                return FailOnLine("Expecting module or task after $scope") == 0;
+            state = ExpectScopeName;
+            return true;
+        case ExpectScopeName:
+            state = SkipToEnd;
+            return OpenScope(token);
+        case ExpectDefinitionsEnd:
+            if (token == "$end") {
+                state = ExpectDumpStart;
+                StartStaging();
+            }
+            return true;
+        case ExpectDumpStart:
+        case InDump:
+            return TakeDumpToken(token);
+        case ExpectTimescale:
+            return TakeTimescale(token);
+        }
+        return true;
+    }
+
+    // The range or the closing keyword may stand on the next line.
+    bool TakeVarName(std::string_view token)
+    {
+        pendingName = token;
+        std::string_view next;
+        state = ExpectKeyword;
+        if (tokens.Next(next) && next[0] != '$') {
+            pendingName += next;
+            state = SkipToEnd;
+        }
+        if (tokens.tooLong() || tokens.readFailed())
+            return true;  // Run reports it
+        return AddVariable();
+    }
+
+    // Only a value on the same line belongs to the timescale: a value on a
+    // line of its own is read alone and the rest skipped up to $end.
+    bool TakeTimescale(std::string_view token)
+    {
+        db.timescale = token;
+        std::string_view next;
+        if (!tokens.NextOnLine(next)) {
+            state = SkipToEnd;
+        } else if (next == "$end") {
+            state = ExpectKeyword;
+        } else {
+            db.timescale += next;
+            state = SkipToEnd;
+        }
+        return true;
+    }
+
+    // The dump, from the first token after `$enddefinitions $end` to the end.
+    int RunDump()
+    {
+        std::string_view token;
+        while (tokens.Next(token)) {
+            if (!TakeDumpToken(token))
+                return -1;
+        }
+        return StreamResult();
+    }
+
+    [[gnu::always_inline]] bool TakeDumpToken(std::string_view token)
+    {
+        const int cell = kScalarCells[static_cast<unsigned char>(token[0])];
+        if (cell >= 0) {
+            state = InDump;
+            const int record = db.FindCode(token.substr(1));
+            if (record < 0)
+                return FailOnLine("Can't load transition") == 0;
+            const bool added = stageBytes[record] != 0 ? Stage(record, static_cast<uint32_t>(cell))
+                                                       : db.AppendCell(record, cell) == 0;
+            return added || FailOnLine("Can't load transition") == 0;
+        }
+        return TakeOtherDumpToken(token);
+    }
+
+    bool AppendVector(int record, std::string_view digits)
+    {
+        const int n = stageBytes[record];
+        if (n == 0)
+            return db.AppendDigits(record, digits) == 0;
+        uint8_t bytes[4] = {};
+        PackDigits(digits, db.records[record].width, bytes, n);
+        uint32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return Stage(record, value);
+    }
+
+    // Changes of signals up to 16 bits wait here and move into their records
+    // a batch at a time, sorted by record: appending each at once scatters
+    // the writes over thousands of growing tables, and the cache and TLB
+    // misses of that cost more than reading the file.
+    void StartStaging()
+    {
+        stageBytes.resize(db.records.size());
+        for (size_t r = 0; r < db.records.size(); ++r) {
+            const int n = db.records[r].ValueBytes();
+            stageBytes[r] = static_cast<uint8_t>(n <= 4 ? n : 0);
+        }
+        staged.reserve(kStageSize);
+    }
+
+    bool Stage(int record, uint32_t value)
+    {
+        const int64_t time = db.TimeIndexForAppend();
+        if (time < 0)
+            return false;
+        staged.push_back(StagedChange{static_cast<uint32_t>(record), static_cast<uint32_t>(time), value});
+        if (staged.size() == kStageSize)
+            FlushStaged();
+        return true;
+    }
+
+    void FlushStaged()
+    {
+        if (staged.empty())
+            return;
+        // Counting sort by record keeps each record's changes in file order.
+        runEnd.assign(db.records.size() + 1, 0);
+        for (const StagedChange& change : staged)
+            ++runEnd[change.record + 1];
+        for (size_t r = 1; r < runEnd.size(); ++r)
+            runEnd[r] += runEnd[r - 1];
+        sorted.resize(staged.size());
+        for (const StagedChange& change : staged)
+            sorted[runEnd[change.record]++] = change;
+        staged.clear();
+
+        for (size_t begin = 0; begin < sorted.size();) {
+            const uint32_t record = sorted[begin].record;
+            const size_t end = runEnd[record];
+            SignalRecord& r = db.records[record];
+            const int n = stageBytes[record];
+            const size_t count = end - begin;
+            db.MakeRoom(r.timeIndices, count);
+            db.MakeRoom(r.values, count * n);
+            r.timeIndices.resize(r.timeIndices.size() + count);
+            r.values.resize(r.values.size() + count * n);
+            uint32_t* time = r.timeIndices.data() + r.timeIndices.size() - count;
+            uint8_t* value = r.values.data() + r.values.size() - count * n;
+            for (size_t i = begin; i < end; ++i, value += n) {
+                *time++ = sorted[i].time;
+                if (n == 1)
+                    *value = static_cast<uint8_t>(sorted[i].value);
+                else
+                    std::memcpy(value, &sorted[i].value, static_cast<size_t>(n));
+            }
+            begin = end;
+        }
+    }
+
+    [[gnu::noinline]] bool TakeOtherDumpToken(std::string_view token)
+    {
+        const unsigned char first = static_cast<unsigned char>(token[0]);
+        if (first == '#') {
+            int64_t time = 0;
+            if (!LeadingInteger(token.substr(1), time))
+                return FailOnLine("Can't read time") == 0;
+            db.currentTime = time;
+            return true;
+        }
+        const bool opening = state == ExpectDumpStart;
+        state = InDump;
+        switch (first) {
+        case 'b':
+        case 'B': {
+            std::string_view code;
+            if (!tokens.NextKeeping(token, code))
+                return FailOnLine("Can't load transition") == 0;
+            const int record = db.FindCode(code);
+            if (record < 0 || !AppendVector(record, token.substr(1)))
+                return FailOnLine("Can't load transition") == 0;
+            return true;
+        }
+        case 'r':
+        case 'R':
+        case 's':
+        case 'S': {
+            // Real-valued and string changes are read past, not stored.
+            std::string_view code;
+            tokens.Next(code);
+            return true;
+        }
+        case '$':
+            if (IsDumpKeyword(token))
+                return true;
+            if (token == "$comment") {
+                std::string_view word;
+                while (tokens.Next(word) && word != "$end") {
+                }
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        // The first token of the dump is taken for its opening keyword
+        // whatever word it is; later, an unknown word is an error.
+        return opening || FailOnLine("Can't load transition") == 0;
+    }
+
+    bool OpenScope(std::string_view name)
+    {
+        const int parent = stack.empty() ? -1 : stack.back();
+        std::string key = std::to_string(parent);
+        key += static_cast<char>('0' + scopeKind);
+        key += name;
+        if (const auto found = scopeByKey.find(key); found != scopeByKey.end()) {
+            // Reopening continues the scope: its new nodes join its list.
+            const int scope = found->second;
+            stack.push_back(scope);
+            previousNode = lastChild[scope] >= 0 ? lastChild[scope] : scope;
+            justOpened = lastChild[scope] < 0;
+            return true;
+        }
+        const int node = NewNode();
+        if (node < 0)
+            return false;
+        HierNode& n = db.nodes[node];
+        n.kind = static_cast<NodeKind>(scopeKind);
+        n.name = name;
+        Link(node);
+        stack.push_back(node);
+        previousNode = node;
+        justOpened = true;
+        scopeByKey.emplace(std::move(key), node);
+        return true;
+    }
+
+    bool AddVariable()
+    {
+        const int node = NewNode();
+        if (node < 0)
+            return false;
+        const int record = db.RegisterCode(pendingCode, pendingSize);
+        if (record < 0)
+            return FailNoMemory();
+        HierNode& n = db.nodes[node];
+        n.kind = NodeVariable;
+        n.record = record;
+        n.name = pendingName;
+        Link(node);
+        previousNode = node;
+        justOpened = false;
+        return true;
+    }
+
+    bool CloseScope()
+    {
+        if (stack.empty())
+            return FailOnLine("Scope stack underflow") == 0;
+        stack.pop_back();
+        // The scope just closed, unless it was reopened: then the list goes
+        // on from its real last member.
+        previousNode = stack.empty() ? topTail : lastChild[stack.back()];
+        justOpened = false;
+        return true;
+    }
+
+    int NewNode()
+    {
+        const int node = db.AddNode();
+        if (node < 0) {
+            FailNoMemory();
+            return -1;
+        }
+        lastChild.push_back(-1);
+        return node;
+    }
+
+    // The first node after a scope opens its list, every other node follows
+    // the node declared or the scope closed just before it.
+    void Link(int node)
+    {
+        if (previousNode >= 0) {
+            if (justOpened)
+                db.nodes[previousNode].firstChild = node;
+            else
+                db.nodes[previousNode].nextSibling = node;
+        }
+        if (stack.empty())
+            topTail = node;
+        else
+            lastChild[stack.back()] = node;
+    }
+
+    int FailOnLine(const char* what)
+    {
+        db.message = what;
+        db.message += " on line ";
+        db.message += std::to_string(tokens.line());
+        return -1;
+    }
+
+    bool FailNoMemory()
+    {
+        db.message = "Not enough memory";
+        return false;
+    }
+
+    SignalDatabase& db;
+    TokenStream tokens;
+    State state = ExpectKeyword;
+    std::vector<int> stack;      // open scopes, innermost last
+    std::vector<int> lastChild;  // per node: last member of a scope's list
+    int topTail = -1;            // last node of the top level
+    std::unordered_map<std::string, int> scopeByKey;  // parent, kind, name -> scope
+    int previousNode = -1;
+    bool justOpened = false;
+    int scopeKind = NodeModule;
+    int pendingSize = 0;
+    std::string pendingCode;
+    std::string pendingName;
+
+    struct StagedChange {
+        uint32_t record;
+        uint32_t time;   // index into the database's times
+        uint32_t value;  // the packed bytes, at most four
+    };
+    static constexpr size_t kStageSize = size_t{1} << 16;
+    std::vector<uint8_t> stageBytes;  // per record: value bytes if staged, else 0
+    std::vector<StagedChange> staged;
+    std::vector<StagedChange> sorted;
+    std::vector<uint32_t> runEnd;
+};
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Tables grow ahead of need; a loaded file keeps only what it fills. Tables
+// close to their size stay as they are, which saves copying most of them.
+template <typename T>
+void Trim(std::vector<T>& table)
+{
+    if (table.capacity() - table.size() > table.size() / 16 + 16)
+        table.shrink_to_fit();
+}
+
+void TrimTables(SignalDatabase& db)
+{
+    db.nodes.shrink_to_fit();
+    for (SignalRecord& record : db.records) {
+        Trim(record.timeIndices);
+        Trim(record.values);
+    }
+    db.records.shrink_to_fit();
+    Trim(db.times);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+int SignalDatabase::LoadVcd(const std::string& path)
+{
+    ClearDatabase();
+    cursor.depth = 0;
+    message.clear();
+    // A file without declarations leaves no nodes, so ClearDatabase would
+    // keep its last time for the next file.
+    currentTime = 0;
+
+    const std::string cannotOpen = "Can't open " + path + " for read";
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        message = cannotOpen;
+        return -1;
+    }
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    int result;
+    std::unique_ptr<Loader> loader;
+    try {
+        loader = std::make_unique<Loader>(*this, file.get(), static_cast<int64_t>(status.st_size));
+        result = loader->Run();
+        loader->FlushStaged();
+    } catch (const std::bad_alloc&) {
+        if (loader != nullptr && loader->state == Loader::InDump)
+            loader->FailOnLine("Can't load transition");
+        else
+            message = "Not enough memory";
+        result = -1;
+    }
+    loader.reset();
+    if (result > 0)
+        message = cannotOpen;
+    TrimTables(*this);
+    growthHint_ = 2.0;
+    return result == 0 ? 0 : -1;
+}
