@@ -377,6 +377,19 @@ TEST_F(MouseTest, TheStatusBarNamesTheRowUnderThePointer)
     Move({x, RowY(0)}, Qt::NoButton);
     Move({WaveX(100), RowY(0)}, Qt::NoButton);  // leaving the names column clears it
     EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+
+    // A tool tip's prompt cleared the bar: the same row is named again.
+    Move({x, RowY(0)}, Qt::NoButton);
+    g_pStatusBar->clearMessage();
+    Move({x + 1, RowY(0)}, Qt::NoButton);
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "top.clk");
+
+    // Someone else's message stays while the pointer names no row.
+    g_pStatusBar->showMessage("report");
+    Move({WaveX(100), RowY(0)}, Qt::NoButton);
+    EXPECT_EQ(g_pStatusBar->currentMessage(), "report");
+    Move({x, RowY(1)}, Qt::NoButton);
+    EXPECT_EQ(g_pStatusBar->currentMessage(), ".bus signals");
 }
 
 TEST_F(MouseTest, TheSizingPointerShowsOverTheDividers)

@@ -244,8 +244,8 @@ private:
     void SetSelectedFormat(DisplayFormat format);
     // After a change of the rows or their formats: measure, rebuild, repaint.
     void RepaintChangedList();
-    // The status text a pointer move last wrote. Moves write only changes, so
-    // a command's report stays until the pointer names another row.
+    // The status text a pointer move last wrote; a move outside the rows
+    // clears only that, never a command's report.
     QString m_pointerStatus;
     // End of mouse and commands
 

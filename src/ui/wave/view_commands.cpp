@@ -59,7 +59,6 @@ void CQuorlinView::OnOpenVcdFile()
         return;
     LoadVcdFile(path);
     // A report about the previous file's list must not outlive it.
-    m_pointerStatus.clear();
     if (g_pStatusBar)
         g_pStatusBar->clearMessage();
 }

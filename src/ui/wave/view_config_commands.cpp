@@ -72,11 +72,9 @@ bool CQuorlinView::OpenConfigFile(const QString& path)
         Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(path));
         return false;
     }
-    if (g_pStatusBar) {
-        // Shown until the pointer names a row: a move writes only changes.
-        m_pointerStatus.clear();
+    // Shown until the pointer names a row or another file is opened.
+    if (g_pStatusBar)
         g_pStatusBar->showMessage(result.netsNotFound > 0 ? NotFoundReport(result.netsNotFound, path)
                                                           : QString());
-    }
     return true;
 }

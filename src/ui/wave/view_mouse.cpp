@@ -186,7 +186,12 @@ void CQuorlinView::ShowPointerStatus(int x, int y)
         const int row = RowAtOffset(VertOffset(), y - m_namesRect.top(), m_rowHeight);
         text = QString::fromStdString(RowStatusText(m_traces, row));
     }
-    if (text == m_pointerStatus || !g_pStatusBar)
+    if (!g_pStatusBar)
+        return;
+    const QString showing = g_pStatusBar->currentMessage();
+    // An empty text only clears what an earlier move wrote, so a command's
+    // report stays until the pointer names a row.
+    if (text == showing || (text.isEmpty() && showing != m_pointerStatus))
         return;
     m_pointerStatus = text;
     g_pStatusBar->showMessage(text);
