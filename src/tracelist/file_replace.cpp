@@ -11,13 +11,13 @@ namespace {
 
 // Creates a hidden file that did not exist in the target's folder. Its name
 // does not grow with the target's, so a long file name still fits.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath)
+int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string& tempPath)
 {
     const std::string folder = target.substr(0, target.rfind('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + ".quorlin-save-" + std::to_string(getpid()) + "-" +
                    std::to_string(attempt);
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -61,14 +61,17 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents)
     if (exists && (!S_ISREG(existing.st_mode) || access(target.c_str(), W_OK) != 0))
         return false;
 
+    // Created with the target's permissions, so a private file is never
+    // readable by others while it is written.
+    const mode_t mode = exists ? existing.st_mode & 07777 : 0666;
     std::string tempPath;
-    const int fd = CreateTemporaryBeside(target, tempPath);
+    const int fd = CreateTemporaryBeside(target, mode, tempPath);
     if (fd < 0)
         return false;
 
     bool ok = WriteAll(fd, contents);
     if (ok && exists)
-        ok = fchmod(fd, existing.st_mode & 07777) == 0;
+        ok = fchmod(fd, mode) == 0;  // the permissions exactly, whatever the umask
     if (ok)
         ok = fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
