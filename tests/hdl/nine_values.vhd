@@ -87,6 +87,12 @@ begin
     end loop;
     phase <= idle;
     done <= true;
+    -- Times beyond 32 bits (of femtoseconds).
+    wait for 5 us;
+    level <= '1';
+    wait for 1 ns;
+    check("level", 'b', to_string(level));
+    check("levels", 'b', to_string(levels));
     wait;
   end process;
 end architecture;

@@ -75,10 +75,11 @@ def simulate(simulator, source, top, design, work):
     """Runs the design in `work`; returns the simulator's output and the VCD path."""
     vcd = os.path.join(work, design + ".vcd")
     if simulator == "icarus":
-        run(["iverilog", "-o", top + ".vvp", source], work, "iverilog")
+        language = ["-g2012"] if source.endswith(".sv") else []
+        run(["iverilog"] + language + ["-o", top + ".vvp", source], work, "iverilog")
         output = run(["vvp", "-n", top + ".vvp"], work, "vvp")
     elif simulator == "verilator":
-        run(["verilator", "--binary", "--trace", "-j", "4", "-Wno-fatal", "-Wno-lint",
+        run(["verilator", "--binary", "--trace", "--trace-structs", "-j", "4", "-Wno-fatal", "-Wno-lint",
              "-Wno-style", "-MAKEFLAGS", "OPT_FAST=-O0 OPT_GLOBAL=-O0", "--Mdir", "obj",
              "--top-module", top, "-o", top, source], work, "verilator")
         output = run([os.path.join(work, "obj", top)], work, "the Verilator model")
