@@ -163,8 +163,9 @@ private:
 };
 
 // Visits one net's transitions column by column: the transitions that fall into
-// one column form one index range, found by galloping and binary search over
-// the ascending times.
+// one column form one index range, whose end is found by a search over the
+// ascending times. The search starts where the previous column's length
+// predicts, so evenly spread changes cost a couple of probes per column.
 class ColumnWalk {
 public:
     ColumnWalk(const SignalDatabase& db, const SignalRecord& record, const TimeToX& toX)
@@ -176,21 +177,42 @@ public:
     int Column(int i) const { return toX_(Time(i)); }
 
     // First index after i (which lies in `column`) whose column is greater.
-    int NextColumnStart(int i, int column) const
+    int NextColumnStart(int i, int column)
     {
         const std::optional<int64_t> beyond = toX_.FirstTimeBeyond(column);
-        if (!beyond)
-            return count_;
-        const int64_t threshold = *beyond;
-        int lo = i + 1;  // every index below lo is known to lie in the column
-        int step = 1;
-        int hi = lo;
-        while (hi < count_ && Time(hi) < threshold) {
-            lo = hi + 1;
-            hi = lo + step;
-            step *= 2;
+        const int next = beyond ? FirstAtOrAfter(*beyond, i + 1, i + predicted_) : count_;
+        predicted_ = next - i;
+        return next;
+    }
+
+private:
+    // First index in [lo, count) whose time is at least `threshold`, given that
+    // every index below lo is earlier; the search gallops out from `guess`.
+    int FirstAtOrAfter(int64_t threshold, int lo, int guess) const
+    {
+        int hi = count_;
+        guess = std::clamp(guess, lo, count_);
+        if (guess < count_ && Time(guess) < threshold) {
+            lo = guess + 1;
+            for (int64_t step = 1; lo < count_; step *= 2) {
+                const int probe = static_cast<int>(std::min<int64_t>(lo + step - 1, count_ - 1));
+                if (Time(probe) >= threshold) {
+                    hi = probe;
+                    break;
+                }
+                lo = probe + 1;
+            }
+        } else {
+            hi = guess;
+            for (int64_t step = 1; hi > lo; step *= 2) {
+                const int probe = static_cast<int>(std::max<int64_t>(hi - step, lo));
+                if (Time(probe) < threshold) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+            }
         }
-        hi = std::min(hi, count_);
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
             if (Time(mid) < threshold)
@@ -201,11 +223,11 @@ public:
         return lo;
     }
 
-private:
     const SignalDatabase& db_;
     const SignalRecord& record_;
     const TimeToX& toX_;
     int count_;
+    int predicted_ = 1;
 };
 
 int CodeOf(const SignalRecord& record, int i)
@@ -249,7 +271,7 @@ void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& vertica
         writer.Feed(x, CodeOf(record, k));
 }
 
-void BuildOneBit(const SignalRecord& record, const ColumnWalk& walk, const TimeWindow& window,
+void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow& window,
                  int first, int end, TraceShape& shape)
 {
     const Rows rows = RowsOf(window);
@@ -270,7 +292,7 @@ void BuildOneBit(const SignalRecord& record, const ColumnWalk& walk, const TimeW
 // The bus rules: one box per value interval, labelled when at least 6 pixels
 // wide. Inside a column only the first and the last transition are kept: the
 // ones between are boxes of no width and no label, each drawing the same line.
-void BuildBus(const SignalDatabase& db, int recordIndex, const ColumnWalk& walk, const TimeWindow& window,
+void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const TimeWindow& window,
               int first, int end, DisplayFormat format, TraceShape& shape)
 {
     const SignalRecord& record = db.records[recordIndex];
@@ -337,7 +359,7 @@ std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, Display
 
     const TimeWindow& window = db.window;
     const TimeToX toX(window);
-    const ColumnWalk walk(db, record, toX);
+    ColumnWalk walk(db, record, toX);
     // From the transition that holds at the window's start up to the last one at or before its end.
     const int first = GoverningTransition(db, record, window.startTime);
     const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));

@@ -1,0 +1,81 @@
+// Cost of one net's shape over the full view of a file, 1000 pixels wide, as
+// the number of transitions grows: a 1-bit clock and a 32-bit counting bus.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "database/signal_database.h"
+#include "waveform/trace_shape.h"
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kPictureHeight = 8;  // an 11-pixel font's row minus 4
+
+struct Dump {
+    SignalDatabase db;
+    int clock = -1;
+    int bus = -1;
+};
+
+int AddVariable(SignalDatabase& db, const char* code, int width)
+{
+    const int node = db.AddNode();
+    db.nodes[node].kind = NodeVariable;
+    db.nodes[node].name = code;
+    db.nodes[node].record = db.RegisterCode(code, width);
+    return node;
+}
+
+// A clock toggling at every time step and a bus counting up, `changes` each.
+const Dump& DumpWith(int64_t changes)
+{
+    static std::map<int64_t, std::unique_ptr<Dump>> dumps;
+    std::unique_ptr<Dump>& dump = dumps[changes];
+    if (dump)
+        return *dump;
+    dump = std::make_unique<Dump>();
+    SignalDatabase& db = dump->db;
+    dump->clock = AddVariable(db, "!", 1);
+    dump->bus = AddVariable(db, "#", 32);
+    const int clockRecord = db.nodes[dump->clock].record;
+    const int busRecord = db.nodes[dump->bus].record;
+    for (int64_t t = 0; t < changes; ++t) {
+        db.currentTime = t * 5;
+        const uint8_t level = static_cast<uint8_t>(t & 1);
+        db.AppendTransition(clockRecord, &level);
+        uint8_t packed[8] = {};
+        for (int bit = 0; bit < 32; ++bit)
+            packed[bit / 4] |= static_cast<uint8_t>(((t >> bit) & 1) << (2 * (bit % 4)));
+        db.AppendTransition(busRecord, packed);
+    }
+    db.window.SetTimeRange(0, db.currentTime);
+    db.window.SetDrawingArea(0, 0, kWidth, kPictureHeight);
+    return *dump;
+}
+
+void Shape(benchmark::State& state, bool bus)
+{
+    const Dump& dump = DumpWith(state.range(0));
+    const int node = bus ? dump.bus : dump.clock;
+    size_t records = 0;
+    for (auto _ : state) {
+        std::optional<TraceShape> shape = BuildShape(dump.db, node, DisplayFormat::Hex);
+        records = shape->records.size();
+        benchmark::DoNotOptimize(shape);
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+
+void BM_ShapeOneBit(benchmark::State& state) { Shape(state, false); }
+void BM_ShapeBus32(benchmark::State& state) { Shape(state, true); }
+
+BENCHMARK(BM_ShapeOneBit)->Arg(10000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapeBus32)->Arg(10000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
