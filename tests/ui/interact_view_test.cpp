@@ -279,6 +279,23 @@ TEST_F(MouseTest, ClicksAboveTheFirstAndBelowTheLastRow)
     EXPECT_EQ(Selected(), (std::vector<int>{0}));
 }
 
+TEST_F(MouseTest, ClicksFollowTheVerticalScrolling)
+{
+    ShowRows(std::vector<std::string>(100, "clk"));
+    ASSERT_LT(view->m_vertScrollPage, 10000);
+    // Scrolled to the end, the last row ends at the bottom of the column.
+    view->m_vertScrollPos = 10000 - view->m_vertScrollPage;
+    view->PaintAll();
+    const int bottom = view->m_namesRect.y() + view->m_namesRect.height();
+    const int x = view->m_namesRect.left() + 20;
+    Click(Qt::LeftButton, {x, bottom - 6});
+    EXPECT_EQ(Selected(), (std::vector<int>{99}));
+    Click(Qt::LeftButton, {x, bottom - 6 - view->m_rowHeight});
+    EXPECT_EQ(Selected(), (std::vector<int>{98}));
+    Click(Qt::RightButton, {x, bottom - 2});  // lowest pixels of the last row: after it
+    EXPECT_EQ(view->m_insertPoint, 100);
+}
+
 TEST_F(MouseTest, RightClickInTheNamesSetsTheInsertionPoint)
 {
     ShowRows({"clk", "tick", "clk"});
