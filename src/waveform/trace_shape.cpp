@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 
 #include "database/signal_database.h"
 #include "waveform/time_axis.h"
@@ -238,7 +239,9 @@ int CodeOf(const SignalRecord& record, int i)
 // One column's transitions [first, last] for the 1-bit rules, reduced to those
 // that make a difference: a stretch that returns to a state it was in without
 // drawing anything new is cut out, and once the column has drawn every vertical
-// only its last transition still matters.
+// only its last transition still matters, so the rest is skipped unread. (A
+// column that never draws them all, a long run of one repeated value or of x
+// and z alternating, is read to its end, though it still yields a few records.)
 void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
                       int last, int before, OneBitWriter& writer, std::vector<int>& kept)
 {
@@ -363,9 +366,13 @@ std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, Display
     // From the transition that holds at the window's start up to the last one at or before its end.
     const int first = GoverningTransition(db, record, window.startTime);
     const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
-    if (record.width == 1)
-        BuildOneBit(record, walk, window, first, end, shape);
-    else
-        BuildBus(db, n.record, walk, window, first, end, format, shape);
+    try {
+        if (record.width == 1)
+            BuildOneBit(record, walk, window, first, end, shape);
+        else
+            BuildBus(db, n.record, walk, window, first, end, format, shape);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // no half-built shape
+    }
     return shape;
 }
