@@ -1,4 +1,5 @@
-// Counters and data buses of the widths real designs use: x before the first
+// Counters and data buses of the widths real designs use, and one far wider
+// (its value lines are longer than 4000 characters): x before the first
 // reset, a tri-state bus that floats while its enable is low, and a bus that
 // mixes driven, floating and unknown bits.
 `timescale 1ns/1ps
@@ -13,6 +14,7 @@ module buses (
     output reg  [63:0]  word64,
     output reg  [64:0]  word65,
     output reg  [127:0] word128,
+    output reg  [4099:0] huge,
     output wire [7:0]   bus_z,
     output wire [7:0]   mixed);
 
@@ -29,6 +31,7 @@ module buses (
       word64  <= 64'hffff_ffff_ffff_fffe;
       word65  <= {1'b1, 64'hffff_ffff_ffff_fffd};
       word128 <= 128'h0123_4567_89ab_cdef_fedc_ba98_7654_3210;
+      huge    <= {1'b1, {4097{1'b0}}, 2'b11};
     end else begin
       count8  <= count8 + 8'd1;                // wraps after 255
       count16 <= count16 + 16'd5;
@@ -36,6 +39,7 @@ module buses (
       word64  <= word64 + 64'd1;               // all ones, then 0
       word65  <= word65 + 65'd1;               // carries into bit 64 and out of it
       word128 <= {word128[126:0], word128[127]} ^ 128'h1;
+      huge    <= {huge[4098:0], huge[4099]};
     end
 endmodule
 
@@ -49,12 +53,13 @@ module buses_tb;
   wire [63:0] word64;
   wire [64:0] word65;
   wire [127:0] word128;
+  wire [4099:0] huge;
   wire [7:0] bus_z;
   wire [7:0] mixed;
 
   buses dut (.clk(clk), .rst_n(rst_n), .oe(oe), .count8(count8), .count16(count16),
              .word32(word32), .word64(word64), .word65(word65), .word128(word128),
-             .bus_z(bus_z), .mixed(mixed));
+             .huge(huge), .bus_z(bus_z), .mixed(mixed));
 
   always #5 clk = ~clk;
 
@@ -65,6 +70,7 @@ module buses_tb;
     $strobe("CHECK %0t buses_tb.dut.word65 b %b", $time, word65);
     $strobe("CHECK %0t buses_tb.dut.bus_z b %b", $time, bus_z);
     $strobe("CHECK %0t buses_tb.dut.mixed b %b", $time, mixed);
+    $strobe("CHECK %0t buses_tb.dut.huge b %b", $time, huge);
     $strobe("CHECK %0t buses_tb.rst_n b %b", $time, rst_n);
     #1 rst_n = 0;
     #1 rst_n = 1;
@@ -93,6 +99,8 @@ module buses_tb;
     $display("CHECK %0t buses_tb.dut.word65 b %b", $time, word65);
     $display("CHECK %0t buses_tb.dut.word128 h %h", $time, word128);
     $display("CHECK %0t buses_tb.dut.word128[127:0] b %b", $time, word128);
+    $display("CHECK %0t buses_tb.dut.huge h %h", $time, huge);
+    $display("CHECK %0t buses_tb.huge b %b", $time, huge);
     $display("CHECK %0t buses_tb.dut.bus_z b %b", $time, bus_z);
     $display("CHECK %0t buses_tb.dut.mixed b %b", $time, mixed);
     $display("CHECK %0t buses_tb.oe b %b", $time, oe);

@@ -1,6 +1,7 @@
 // Three levels of instances under the bench, with the same instance names
 // (u_core, u_alu, lane[0]) under both clusters: only the full path tells
-// them apart, and the two clusters count with different steps.
+// them apart, and the two clusters count with different steps. A hundred
+// generate blocks make the identifier codes longer than one character.
 `timescale 1ns/1ns
 
 module alu #(parameter STEP = 1) (
@@ -46,6 +47,14 @@ module hierarchy_tb;
   cluster #(.STEP(1)) u_left (.clk(clk), .rst(rst), .acc(left_acc));
   cluster #(.STEP(7)) u_right (.clk(clk), .rst(rst), .acc(right_acc));
 
+  // Enough signals that identifier codes take two characters.
+  genvar k;
+  for (k = 0; k < 100; k = k + 1) begin : tap
+    reg [1:0] v;
+    always @(posedge clk)
+      v <= rst ? 2'd0 : left_acc[1:0] + k;
+  end
+
   always #5 clk = ~clk;
 
   initial begin
@@ -64,6 +73,9 @@ module hierarchy_tb;
     $strobe("CHECK %0t hierarchy_tb.u_left.u_core.lane[0].bits[1:0] b %b", $time, u_left.u_core.lane[0].bits);
     $strobe("CHECK %0t hierarchy_tb.right_acc u %0d", $time, right_acc);
     $strobe("CHECK %0t hierarchy_tb.rst b %b", $time, rst);
+    $strobe("CHECK %0t hierarchy_tb.tap[0].v b %b", $time, tap[0].v);
+    $strobe("CHECK %0t hierarchy_tb.tap[57].v b %b", $time, tap[57].v);
+    $strobe("CHECK %0t hierarchy_tb.tap[99].v u %0d", $time, tap[99].v);
 `ifdef VERILATOR
     // Only Verilator dumps parameters.
     $strobe("CHECK %0t hierarchy_tb.u_right.u_core.u_alu.STEP u %0d", $time, u_right.u_core.u_alu.STEP);

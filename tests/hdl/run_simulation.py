@@ -167,9 +167,20 @@ def parse_tree(text):
     return nodes
 
 
+def expand_numbers(path):
+    """tap[{0..2}] stands for tap[0], tap[1] and tap[2]."""
+    match = re.search(r"\{(\d+)\.\.(\d+)\}", path)
+    if not match:
+        return [path]
+    first, last = int(match.group(1)), int(match.group(2))
+    return [expanded for number in range(first, last + 1)
+            for expanded in expand_numbers(path[:match.start()] + str(number) +
+                                           path[match.end():])]
+
+
 def expected_tree(path, simulator):
     """Reads DESIGN.tree: lines "SIMULATORS PATH KIND [WIDTH]", SIMULATORS being
-    "*" or a comma-separated list."""
+    "*" or a comma-separated list, {A..B} in PATH every number from A to B."""
     nodes = collections.Counter()
     root = ROOT_SCOPE.get(simulator)
     if root:
@@ -183,7 +194,8 @@ def expected_tree(path, simulator):
             if simulators != "*" and simulator not in simulators.split(","):
                 continue
             width = int(fields[3]) if kind == "variable" else None
-            nodes[(root + "." + node if root else node, kind, width)] += 1
+            for expanded in expand_numbers(node):
+                nodes[(root + "." + expanded if root else expanded, kind, width)] += 1
     return nodes
 
 
