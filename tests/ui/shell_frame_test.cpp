@@ -98,8 +98,9 @@ TEST_F(FrameTest, ToolbarButtonsPromptsAndTips)
                                     "Insert Signals", "|", "Zoom In", "Zoom Out", "Full View",
                                     "Zoom Between Cursors", "|", "Prev Trans", "Next Trans"}));
     for (QAction* action : frame->ToolBar()->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->icon().isNull()) << action->toolTip().toStdString();
+        }
     }
 
     struct Prompt {
