@@ -239,6 +239,29 @@ TEST_F(CommandsTest, ZoomBetweenCursorsNeedsATimeAxis)
     EXPECT_EQ(view->m_timeScrollPos, 0);
 }
 
+TEST_F(CommandsTest, EverythingWorksBeforeAFileIsLoaded)
+{
+    const QPoint wave(view->m_waveRect.left() + 100, view->m_waveRect.top() + 50);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(wave), view->mapToGlobal(QPointF(wave)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    EXPECT_EQ(view->m_cursorTime[0], 0);
+    view->OnZoomIn();
+    view->OnZoomOut();
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    dialogs.commentAnswers.push_back(QString("first"));
+    view->OnInsertComment();
+    view->OnSelectAll();
+    view->OnNextTransition();
+    view->OnPreviousTransition();
+    view->OnDisplayBinary();
+    EXPECT_EQ(view->m_cursorTime[0], 0);
+    view->OnCut();
+    view->OnPaste();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(CommandsTest, TransitionsStepAlongTheFirstSelectedNet)
 {
     LoadDesign();
