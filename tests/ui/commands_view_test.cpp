@@ -239,6 +239,56 @@ TEST_F(CommandsTest, ZoomBetweenCursorsNeedsATimeAxis)
     EXPECT_EQ(view->m_timeScrollPos, 0);
 }
 
+TEST_F(CommandsTest, MenuCommandsReachTheView)
+{
+    const auto trigger = [&](const char* command) {
+        QAction* action = frame->FindAction(command);
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    };
+    dialogs.openAnswers.push_back(WriteFile("design.vcd", kDesignVcd));
+    trigger("Open VCD File...");
+    EXPECT_EQ(view->LastTime(), 1000);
+    ShowRows({"top.clk", "top.bus[7:0]"});
+
+    trigger("Zoom In");
+    EXPECT_EQ(view->m_zoom, 2.0f);
+    trigger("Zoom Out");
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    view->m_cursorTime = {300, 100};
+    trigger("Zoom Between Cursors");
+    EXPECT_EQ(view->m_zoom, 5.0f);
+    trigger("Zoom Full");
+    EXPECT_EQ(view->m_zoom, 1.0f);
+
+    trigger("Select All");
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1}));
+    trigger("Display Selected Signed Decimal");
+    EXPECT_EQ(view->m_traces.GetFormat(1), DisplayFormat::Signed);
+    trigger("Copy");
+    trigger("Paste");
+    EXPECT_EQ(view->m_traces.GetCount(), 4);
+    trigger("Cut");
+    EXPECT_EQ(view->m_traces.GetCount(), 2);
+    trigger("Select None");
+    EXPECT_TRUE(Selected().empty());
+
+    dialogs.commentAnswers.push_back(QString("note"));
+    trigger("Insert Comment ...");
+    EXPECT_EQ(view->m_traces.GetKind(view->m_insertPoint - 1), TraceKind::Comment);
+    trigger("General Help ...");
+    EXPECT_EQ(dialogs.helpTexts.size(), 1u);
+
+    const QString saved = dir.filePath("menu.do");
+    dialogs.saveAnswers.push_back(saved);
+    trigger("Save Config File ...");
+    EXPECT_TRUE(QFile::exists(saved));
+    dialogs.openAnswers.push_back(saved);
+    trigger("Open Config File ...");
+    EXPECT_EQ(view->m_traces.GetCount(), 6);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(CommandsTest, EverythingWorksBeforeAFileIsLoaded)
 {
     const QPoint wave(view->m_waveRect.left() + 100, view->m_waveRect.top() + 50);
