@@ -581,8 +581,10 @@ TEST_F(CommandsTest, ConfigurationRoundTripThroughTheCommands)
     EXPECT_EQ(dialogs.openRequests[1].filters,
               (QStringList{"Quorlin Config Files (*.do)", "All Files (*)"}));
     EXPECT_EQ(dialogs.openRequests[1].defaultSuffix, "");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"bus[7:0]", "  bus signals", "clk", "state[3:0]",
-                                                 "bus[7:0]", "  bus signals", "clk", "state[3:0]"}));
+    const std::vector<std::string> once{"bus[7:0]", "  bus signals", "clk", "state[3:0]"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(Names(), twice);
     EXPECT_EQ(view->m_traces.GetFormat(4), DisplayFormat::Binary);
     EXPECT_EQ(view->m_traces.GetKind(5), TraceKind::Comment);
     EXPECT_EQ(view->m_traces.GetFormat(6), DisplayFormat::Unsigned);

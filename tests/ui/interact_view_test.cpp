@@ -122,7 +122,10 @@ protected:
     }
 
     // The middle of row r (no vertical scrolling), in view coordinates.
-    int RowY(int row) const { return view->m_tracesTop + 5 + row * view->m_rowHeight + view->m_rowHeight / 2; }
+    int RowY(int row) const
+    {
+        return view->m_tracesTop + 5 + row * view->m_rowHeight + view->m_rowHeight / 2;
+    }
     // Column of time t in the wave area (one unit per pixel).
     int WaveX(int64_t t) const { return view->m_waveRect.left() + static_cast<int>(t); }
     QColor Pixel(int x, int y) const { return view->BackingImage().pixelColor(x, y); }
@@ -218,7 +221,8 @@ TEST_F(MouseTest, BothCursorsCanBeDraggedAtOnce)
     ShowRows({"clk"});
     const int y = RowY(3);
     Press(Qt::LeftButton, {WaveX(50), y});
-    Send(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, {WaveX(60), y});
+    Send(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+         {WaveX(60), y});
     Move({WaveX(170), y}, Qt::LeftButton | Qt::RightButton);
     EXPECT_EQ(view->m_cursorTime[0], 170);
     EXPECT_EQ(view->m_cursorTime[1], 170);

@@ -73,8 +73,9 @@ bool CQuorlinView::OpenConfigFile(const QString& path)
         return false;
     }
     // Shown until the pointer names a row or another file is opened.
-    if (g_pStatusBar)
-        g_pStatusBar->showMessage(result.netsNotFound > 0 ? NotFoundReport(result.netsNotFound, path)
-                                                          : QString());
+    if (g_pStatusBar) {
+        const int missing = result.netsNotFound;
+        g_pStatusBar->showMessage(missing > 0 ? NotFoundReport(missing, path) : QString());
+    }
     return true;
 }

@@ -94,7 +94,8 @@ void CQuorlinView::mouseMoveEvent(QMouseEvent* event)
         if (StrictlyBetweenEdges(x, m_waveRect))
             SetCursorFromPoint(0, x - m_waveRect.left(), y - m_waveRect.top());
     } else {
-        const bool overDivider = m_namesSizerRect.contains(point) || m_valuesSizerRect.contains(point);
+        const bool overDivider =
+            m_namesSizerRect.contains(point) || m_valuesSizerRect.contains(point);
         setCursor(overDivider ? m_sizerCursor : m_arrowCursor);
         ShowPointerStatus(x, y);
     }
