@@ -79,6 +79,13 @@ module buses_tb;
     #25 $finish;
   end
 
+  // At a rising edge the new values govern.
+  always @(posedge clk) begin
+    $strobe("CHECK %0t buses_tb.dut.count8 h %h", $time, count8);
+    $strobe("CHECK %0t buses_tb.dut.word128 h %h", $time, word128);
+    $strobe("CHECK %0t buses_tb.clk b %b", $time, clk);
+  end
+
   // Everything changes on rising edges, so the falling edges see settled
   // values; $display because Icarus takes no $signed() in $strobe.
   always @(negedge clk) begin

@@ -61,10 +61,11 @@ module hierarchy_tb;
     $dumpfile("hierarchy.vcd");
     $dumpvars(0, hierarchy_tb);
     #12 rst = 0;
-    #60 $finish;
+    // Long enough for a few hundred thousand changes.
+    #20000 $finish;
   end
 
-  always @(negedge clk) begin
+  always @(negedge clk) if ($time < 50 || $time % 1280 == 0) begin
     $strobe("CHECK %0t hierarchy_tb.u_left.u_core.u_alu.acc h %h", $time, u_left.u_core.u_alu.acc);
     $strobe("CHECK %0t hierarchy_tb.u_right.u_core.u_alu.acc h %h", $time, u_right.u_core.u_alu.acc);
     $strobe("CHECK %0t hierarchy_tb.u_right.u_core.u_alu.acc u %0d", $time, u_right.u_core.u_alu.acc);
