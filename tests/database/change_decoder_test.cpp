@@ -1,0 +1,181 @@
+// Identifier codes and change decoding: the bucket table, the value
+// characters of scalar and vector changes, and how short values extend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/signal_database.h"
+
+namespace {
+
+std::vector<int> Bytes(const PackedValue& v)
+{
+    return std::vector<int>(v.bytes, v.bytes + v.byteCount);
+}
+
+struct DecodeCase {
+    const char* value;
+    const char* code;  // the second token; nullptr when absent
+    int width;
+    int result;
+    std::vector<int> bytes;  // of the stored change; empty when none is stored
+};
+
+TEST(ChangeDecoder, DecodesScalarAndVectorChanges)
+{
+    const DecodeCase cases[] = {
+        // Scalars: the value character, then the code.
+        {"1!", nullptr, 1, 0, {0x01}},
+        {"0!", nullptr, 1, 0, {0x00}},
+        {"x!", nullptr, 1, 0, {0x02}},
+        {"z!", nullptr, 1, 0, {0x03}},
+        {"X!", nullptr, 1, 0, {0x02}},
+        {"Z!", nullptr, 1, 0, {0x03}},
+        {"U!", nullptr, 1, 0, {0x02}},
+        {"W!", nullptr, 1, 0, {0x02}},
+        {"-!", nullptr, 1, 0, {0x02}},
+        {"H!", nullptr, 1, 0, {0x01}},
+        {"h!", nullptr, 1, 0, {0x01}},
+        {"L!", nullptr, 1, 0, {0x00}},
+        {"l!", nullptr, 1, 0, {0x00}},
+        {"1!", nullptr, 8, 0, {0x01, 0x00}},  // a scalar on a bus sets bit 0 only
+        {"1?", nullptr, 1, -1, {}},           // unknown code
+        {"1", nullptr, 1, -1, {}},            // no code at all
+        {"a!", nullptr, 1, -1, {}},           // not a value character
+        // Vectors: b, the digits, then the code as the next token.
+        {"b101", "!", 8, 0, {0x11, 0x00}},
+        {"B101", "!", 8, 0, {0x11, 0x00}},
+        {"b11111", "!", 2, 0, {0x55}},  // more digits than the width stay in the last byte
+        {"b10", "!", 16, 0, {0x04, 0x00, 0x00, 0x00}},
+        {"b", "!", 4, 0, {0x00}},
+        {"b0x", "!", 4, 0, {0x02}},
+        {"bx", "!", 8, 0, {0xAA, 0xAA}},  // leftmost x extends with x
+        {"bz", "!", 4, 0, {0xFF}},        // leftmost z extends with z
+        {"bZ", "!", 3, 0, {0x3F}},        // only up to the width
+        {"bX1", "!", 4, 0, {0xA9}},
+        {"bz10", "!", 6, 0, {0xF4, 0x0F}},
+        {"b1x", "!", 4, 0, {0x06}},  // leftmost 1 extends with 0
+        {"bUWL-H", "!", 5, 0, {0x89, 0x02}},
+        {"b1?0", "!", 4, 0, {0x1C}},  // any other symbol counts as z
+        {"b1", "?", 4, -1, {}},
+        {"b1", nullptr, 4, -1, {}},
+        // Real and string changes are accepted and not stored.
+        {"r1.5", "!", 64, 0, {}},
+        {"R0", "?", 64, 0, {}},
+        {"shello", "!", 8, 0, {}},
+        // Keywords: only $end passes.
+        {"$end", nullptr, 1, 0, {}},
+        {"$dumpvars", nullptr, 1, -1, {}},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + (c.code ? c.code : "(none)") + " width " + std::to_string(c.width));
+        SignalDatabase db;
+        const int record = db.RegisterCode("!", c.width);
+        ASSERT_EQ(record, 0);
+        db.currentTime = 25;
+        EXPECT_EQ(db.DecodeChange(c.value, c.code ? c.code : ""), c.result);
+        const SignalRecord& r = db.records[record];
+        if (c.bytes.empty()) {
+            EXPECT_EQ(r.transitionCount(), 0);
+        } else {
+            ASSERT_EQ(r.transitionCount(), 1);
+            EXPECT_EQ(Bytes(r.ValueAt(0)), c.bytes);
+            EXPECT_EQ(db.GetTransition(record, 0).time, 25);
+        }
+    }
+}
+
+TEST(ChangeDecoder, VectorsOfAnyWidthDecode)
+{
+    SignalDatabase db;
+    const int record = db.RegisterCode("w", 10000);
+    std::string digits = "b1";
+    digits.append(9998, '0');
+    digits += "x";
+    ASSERT_EQ(db.DecodeChange(digits, "w"), 0);
+    const PackedValue v = db.records[record].ValueAt(0);
+    EXPECT_EQ(v.byteCount, 2500);
+    EXPECT_EQ(v.Cell(9999), 1);
+    EXPECT_EQ(v.Cell(5000), 0);
+    EXPECT_EQ(v.Cell(0), 2);
+}
+
+TEST(ChangeDecoder, StoresExactlyTheBytesOfTheWidth)
+{
+    const int widths[] = {0, 1, 4, 5, 16, 17, 128};
+    for (const int width : widths) {
+        SCOPED_TRACE(width);
+        SignalDatabase db;
+        const int record = db.RegisterCode("!", width);
+        ASSERT_EQ(db.DecodeChange("b1", "!"), 0);
+        ASSERT_EQ(db.DecodeChange("b0", "!"), 0);
+        const SignalRecord& r = db.records[record];
+        EXPECT_EQ(r.ValueBytes(), PackedByteCount(width));
+        EXPECT_EQ(r.values.size(), 2u * PackedByteCount(width));
+        EXPECT_EQ(r.transitionCount(), 2);
+    }
+}
+
+TEST(ChangeDecoder, CodesSharingTheirFirstTwoCharactersShareABucket)
+{
+    SignalDatabase db;
+    const int ab = db.RegisterCode("ab", 1);
+    const int abc = db.RegisterCode("abc", 1);
+    const int a = db.RegisterCode("a", 1);
+    EXPECT_EQ(IdBucketTable::Key("ab"), IdBucketTable::Key("abc"));
+    EXPECT_EQ(IdBucketTable::Key("a"), 'a');
+    EXPECT_EQ(IdBucketTable::Key("!\""), '!' + 256 * '"');
+    EXPECT_EQ(db.idBuckets.buckets[IdBucketTable::Key("ab")].indices, (std::vector<int>{ab, abc}));
+    EXPECT_EQ(db.FindCode("ab"), ab);
+    EXPECT_EQ(db.FindCode("abc"), abc);
+    EXPECT_EQ(db.FindCode("a"), a);
+    EXPECT_EQ(db.FindCode("abcd"), -1);
+    EXPECT_EQ(db.FindCode("AB"), -1);  // case-sensitive
+    EXPECT_EQ(db.FindCode(""), -1);
+}
+
+TEST(ChangeDecoder, RegisteringACodeAgainKeepsItsFirstWidth)
+{
+    SignalDatabase db;
+    EXPECT_EQ(db.RegisterCode("#", 8), 0);
+    EXPECT_EQ(db.RegisterCode("$", 1), 1);
+    EXPECT_EQ(db.RegisterCode("#", 4), 0);
+    ASSERT_EQ(db.records.size(), 2u);
+    EXPECT_EQ(db.records[0].width, 8);
+    EXPECT_EQ(db.records[0].code, "#");
+    EXPECT_EQ(db.idBuckets.buckets[IdBucketTable::Key("#")].indices, std::vector<int>{0});
+}
+
+TEST(ChangeDecoder, RefusesWidthsBeyondTheLimit)
+{
+    SignalDatabase db;
+    EXPECT_EQ(db.RegisterCode("!", SignalDatabase::kMaxSignalWidth + 1), -1);
+    EXPECT_TRUE(db.records.empty());
+    EXPECT_EQ(db.FindCode("!"), -1);
+    EXPECT_EQ(db.RegisterCode("!", SignalDatabase::kMaxSignalWidth), 0);
+}
+
+TEST(ChangeDecoder, ChangesShareOneTableOfTimes)
+{
+    SignalDatabase db;
+    const int a = db.RegisterCode("a", 1);
+    const int b = db.RegisterCode("b", 1);
+    const uint8_t one = 1;
+    ASSERT_EQ(db.AppendTransition(a, &one), 0);  // before any time stamp: time 0
+    db.currentTime = 10;
+    ASSERT_EQ(db.AppendTransition(a, &one), 0);
+    ASSERT_EQ(db.AppendTransition(b, &one), 0);
+    db.currentTime = 20;  // a time stamp without changes takes no entry
+    db.currentTime = 30;
+    ASSERT_EQ(db.AppendTransition(b, &one), 0);
+    db.currentTime = 10;  // times are not compared: an earlier one is a new entry
+    ASSERT_EQ(db.AppendTransition(a, &one), 0);
+    EXPECT_EQ(db.times, (std::vector<int64_t>{0, 10, 30, 10}));
+    EXPECT_EQ(db.records[a].timeIndices, (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(db.records[b].timeIndices, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(db.GetTransition(b, 1).time, 30);
+    EXPECT_EQ(db.AppendTransition(7, &one), -1);
+}
+
+}  // namespace
