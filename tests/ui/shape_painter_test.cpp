@@ -177,17 +177,24 @@ void ExpectSamePicture(const SignalDatabase& db, int node, DisplayFormat format,
                         << " records instead of " << literal->records.size() << ")";
 }
 
-// Every sequence of up to five 1-bit codes inside one column, after each
-// possible state and with or without a change in a later column, at several
-// picture heights (down to ones where the middle row meets the top or bottom).
+// Every sequence of up to five codes inside one column, after each possible
+// state and with or without a change in a later column, for a 1-bit net and a
+// 4-bit bus (0, 1, all x, all z), at several picture heights (down to ones
+// where the middle row meets the top or bottom).
 TEST(ShapePicture, EveryShortSequenceInsideOneColumn)
 {
     NetBuilder b;
     struct Net {
         int node;
+        int width;
         std::string before;  // code in an earlier column, or empty
         std::string inside;  // codes inside column 10
         std::string after;   // code in a later column, or empty
+    };
+    auto bits = [](int width, char code) {
+        return width == 1 ? std::string(1, code)
+                          : code == '0' || code == '1' ? std::string(width - 1, '0') + code
+                                                       : std::string(width, code);
     };
     std::vector<Net> nets;
     const std::string codes = "01xz";
@@ -203,28 +210,29 @@ TEST(ShapePicture, EveryShortSequenceInsideOneColumn)
             sequences.push_back(s);
         }
     }
-    for (const std::string& inside : sequences)
-        for (const std::string before : {"", "0", "1", "x", "z"})
-            for (const std::string after : {"", "1", "z"})
-                nets.push_back({b.AddNet(1), before, inside, after});
+    for (int width : {1, 4})
+        for (const std::string& inside : sequences)
+            for (const std::string before : {"", "0", "1", "x", "z"})
+                for (const std::string after : {"", "1", "z"})
+                    nets.push_back({b.AddNet(width), width, before, inside, after});
     // Times ascend across all nets: earlier column, then column 10, then later.
     for (const Net& n : nets)
         if (!n.before.empty())
-            b.Change(n.node, 300, n.before);
+            b.Change(n.node, 300, bits(n.width, n.before[0]));
     for (int k = 0; k < 5; ++k)
         for (const Net& n : nets)
             if (k < static_cast<int>(n.inside.size()))
-                b.Change(n.node, 1000 + k, std::string(1, n.inside[k]));
+                b.Change(n.node, 1000 + k, bits(n.width, n.inside[k]));
     for (const Net& n : nets)
         if (!n.after.empty())
-            b.Change(n.node, 2500, n.after);
+            b.Change(n.node, 2500, bits(n.width, n.after[0]));
     b.db.window.SetTimeRange(0, 4000);  // 100 time units per column
     for (int height : {9, 1, 2, 3, 4, 5}) {
         b.db.window.SetDrawingArea(0, 0, 40, height);
         for (const Net& n : nets) {
             ExpectSamePicture(b.db, n.node, DisplayFormat::Hex,
-                              "height " + std::to_string(height) + " before '" + n.before + "' inside '" +
-                                  n.inside + "' after '" + n.after + "'");
+                              "width " + std::to_string(n.width) + " height " + std::to_string(height) +
+                                  " before '" + n.before + "' inside '" + n.inside + "' after '" + n.after + "'");
             if (HasFatalFailure())
                 return;
         }
