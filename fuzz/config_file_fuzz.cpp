@@ -61,14 +61,24 @@ struct Fixture {
     std::string savedPath;
 };
 
-bool SameRows(const TraceList& a, const TraceList& b)
+// A text read back from its own line: the one carriage return that ends a
+// line written on Windows is taken for the line end, so a comment that itself
+// ends with one cannot keep it.
+std::string AsReadBack(std::string text)
 {
-    if (a.GetCount() != b.GetCount())
+    if (text.ends_with('\r'))
+        text.pop_back();
+    return text;
+}
+
+bool SameRows(const TraceList& written, const TraceList& reread)
+{
+    if (written.GetCount() != reread.GetCount())
         return false;
-    for (int i = 0; i < a.GetCount(); ++i) {
-        const TraceEntry& x = a.Entries()[i];
-        const TraceEntry& y = b.Entries()[i];
-        if (x.kind != y.kind || x.name != y.name || x.scopePath != y.scopePath ||
+    for (int i = 0; i < written.GetCount(); ++i) {
+        const TraceEntry& x = written.Entries()[i];
+        const TraceEntry& y = reread.Entries()[i];
+        if (x.kind != y.kind || AsReadBack(x.name) != y.name || x.scopePath != y.scopePath ||
             x.format != y.format || (x.kind == TraceKind::Net && x.node != y.node))
             return false;
     }

@@ -1,5 +1,6 @@
-// LoadVcd on whole files: never a crash, a hang or a broken database, and
-// loading the same bytes again (over the previous load) gives the same result.
+// LoadVcd on whole files: never a crash, a hang or a broken database, progress
+// stays within 0..100, and loading the same bytes again (over the previous
+// load) gives the same result.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,12 +30,19 @@ LoadSummary Summarise(const SignalDatabase& db, int result)
     return s;
 }
 
+int CheckProgress(int percent)
+{
+    FUZZ_CHECK(percent >= 0 && percent <= 100);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static FuzzInputFile file("load_vcd");
     static SignalDatabase db;
+    db.SetProgressCallback(CheckProgress);
     const std::string& path = file.Write(data, size);
 
     const int first = db.LoadVcd(path);

@@ -1,11 +1,13 @@
-// BuildShape and the transition queries over one net whose width, changes and
-// times come from the input (times may run backwards, as a hostile file's can),
-// seen through a visible range and a drawing area also taken from the input.
+// BuildShape and the transition queries over one net whose width, stored
+// values and times come from the input (times may run backwards, as a hostile
+// file's can), seen through a visible range and a drawing area also taken
+// from the input.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/signal_database.h"
 #include "fuzz_input_file.h"
@@ -16,35 +18,38 @@
 namespace {
 
 constexpr int kMaxWidth = 300;
-constexpr int kMaxChanges = 200;
+constexpr int kMaxChanges = 300;
 
-// One net `n` (code !) of the given width in module top, with its changes.
-std::string MakeVcd(FuzzedDataProvider& in, int width)
+// Node 0 is module top, node 1 its net n (record 0); the changes carry any
+// stored bytes, cells above the width included, as a file's digits can.
+int FillDatabase(SignalDatabase& db, FuzzedDataProvider& in)
 {
-    std::string text = "$timescale " + std::to_string(in.ConsumeIntegralInRange(0, 2) == 0 ? 1 : 10) +
-                       (in.ConsumeBool() ? "ns" : "ps") + " $end\n";
-    text += "$scope module top $end\n$var wire " + std::to_string(width) + " ! n $end\n";
-    text += "$upscope $end\n$enddefinitions $end\n";
-    int64_t time = in.ConsumeIntegralInRange<int64_t>(-1000, 1000);
+    db.ClearDatabase();
+    db.timescale = in.PickValueInArray({"1ns", "10ps", "100 us", "1s", "bogus"});
+    const int width = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange(0, kMaxWidth);
+    const int module = db.AddNode();
+    const int net = db.AddNode();
+    const int record = db.RegisterCode("!", width);
+    FUZZ_CHECK(module == 0 && net == 1 && record == 0);
+    db.nodes[module].kind = NodeModule;
+    db.nodes[module].name = "top";
+    db.nodes[module].firstChild = net;
+    db.nodes[net].kind = NodeVariable;
+    db.nodes[net].name = "n";
+    db.nodes[net].record = record;
+
+    std::vector<uint8_t> value(PackedByteCount(width));
+    db.currentTime = in.ConsumeIntegralInRange<int64_t>(-1000, 1000);
     const int changes = in.ConsumeIntegralInRange(0, kMaxChanges);
     for (int i = 0; i < changes && in.remaining_bytes() > 0; ++i) {
-        // Mostly forward steps of any size; sometimes a step back.
-        const int64_t step = in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 100)
-                                              : in.ConsumeIntegral<int32_t>();
-        time += step;
-        text += "#" + std::to_string(time) + "\n";
-        if (width == 1) {
-            text += "01xz"[in.ConsumeIntegralInRange(0, 3)];
-            text += "!\n";
-        } else {
-            text += 'b';
-            const int digits = in.ConsumeIntegralInRange(1, width + 4);
-            for (int d = 0; d < digits; ++d)
-                text += "01xz"[in.ConsumeIntegralInRange(0, 3)];
-            text += " !\n";
-        }
+        // Mostly forward steps of any size; sometimes a jump either way.
+        db.currentTime += in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(0, 100)
+                                           : in.ConsumeIntegral<int32_t>();
+        for (uint8_t& byte : value)
+            byte = in.ConsumeIntegral<uint8_t>();
+        FUZZ_CHECK(db.AppendTransition(record, value.data()) == 0);
     }
-    return text;
+    return net;
 }
 
 void CheckShape(const TraceShape& shape, int width)
@@ -66,19 +71,10 @@ void CheckShape(const TraceShape& shape, int width)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzInputFile file("trace_shape");
     static SignalDatabase db;
     FuzzedDataProvider in(data, size);
-
-    const int width = in.ConsumeBool() ? 1 : in.ConsumeIntegralInRange(0, kMaxWidth);
-    const std::string vcd = MakeVcd(in, width);
-    if (db.LoadVcd(file.Write(vcd)) != 0)
-        return 0;
-    int node = -1;
-    for (int i = 0; i < db.GetNodeCount(); ++i)
-        if (db.nodes[i].kind == NodeVariable)
-            node = i;
-    FUZZ_CHECK(node >= 0);
+    const int node = FillDatabase(db, in);
+    const SignalRecord& record = db.records[db.nodes[node].record];
     FUZZ_CHECK(!BuildShape(db, 0, DisplayFormat::Hex));  // node 0 is the module
 
     // The window as the painter sets it: the visible range of the last time,
@@ -94,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int format = 0; format <= 3; ++format) {
         const auto shape = BuildShape(db, node, static_cast<DisplayFormat>(format));
         FUZZ_CHECK(shape.has_value());
-        CheckShape(*shape, width);
+        CheckShape(*shape, record.width);
     }
 
     const int64_t probe = in.ConsumeIntegral<int64_t>();
@@ -102,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(column == -1 || (column >= 0 && column <= areaWidth));
     (void)ColumnToTime(in.ConsumeIntegralInRange(-10, areaWidth + 10), range, areaWidth);
 
-    const SignalRecord& record = db.records[db.nodes[node].record];
     const int governing = GoverningTransition(db, record, probe);
     FUZZ_CHECK(governing >= -1 && governing < record.transitionCount());
     FUZZ_CHECK(governing != -1 || record.transitionCount() == 0);
