@@ -61,9 +61,7 @@ CSigSelectView::CSigSelectView(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     // The child controls appear with the first layout.
-    for (QWidget* child : std::initializer_list<QWidget*>{&m_moduleHBar, &m_netHBar, &m_listHBar, &m_listVBar,
-                                                           &m_moduleFilterEdit, &m_netFilterEdit,
-                                                           &m_moduleCaption, &m_netCaption})
+    for (QWidget* child : ChildControls())
         child->hide();
     m_netCaption.setText(QStringLiteral("Nets:"));
     for (QLineEdit* field : {&m_moduleFilterEdit, &m_netFilterEdit})
@@ -85,6 +83,12 @@ CSigSelectView::CSigSelectView(QWidget* parent)
 
 CSigSelectView::~CSigSelectView() { m_chosenList.FreeAll(); }
 
+std::array<QWidget*, 8> CSigSelectView::ChildControls()
+{
+    return {&m_moduleHBar, &m_netHBar,         &m_listHBar,      &m_listVBar,
+            &m_moduleFilterEdit, &m_netFilterEdit, &m_moduleCaption, &m_netCaption};
+}
+
 SignalDatabase& CSigSelectView::Database() const { return g_pWaveView->m_database; }
 
 QColor CSigSelectView::BackColor() const { return QColor(m_backColor[0], m_backColor[1], m_backColor[2]); }
@@ -99,7 +103,6 @@ void CSigSelectView::resizeEvent(QResizeEvent* event)
 
 void CSigSelectView::Layout(int width, int height)
 {
-    m_clientRect = QRect(0, 0, width, height);
     m_backing = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     // Point sizes on the image come out as on the screen.
     m_backing.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
@@ -132,8 +135,7 @@ void CSigSelectView::Layout(int width, int height)
     MeasureChosenPane();
 
     if (m_firstLayout) {
-        for (QWidget* child : std::initializer_list<QWidget*>{&m_moduleHBar, &m_netHBar, &m_listHBar, &m_listVBar,
-                                                               &m_moduleCaption, &m_netCaption})
+        for (QWidget* child : ChildControls())
             child->show();
     }
     m_firstLayout = false;
@@ -145,7 +147,6 @@ void CSigSelectView::PlaceFilterField(QLineEdit& field, const EdgeRect& where, c
     field.setGeometry(ToQRect(where));
     if (!m_firstLayout)
         return;
-    field.show();
     // Setting the text raises the change notification, which hands the
     // filter to the cursor at once.
     field.setText(FromBytes(text));
@@ -315,11 +316,13 @@ void CSigSelectView::PaintChosenPane(QPainter& dc, bool erase)
         const QString text =
             QString::fromUtf8(m_chosenList.GetScopePath(i)) + QLatin1Char('.') + QString::fromUtf8(m_chosenList.GetName(i));
         dc.drawText(10 + x0, 10 + y + ascent, text);
+        // The insert line spans the pane whatever the horizontal scrolling;
+        // at the end of the list it is 10 pixels shorter at both ends.
         if (i == m_insertPoint)
-            dc.fillRect(10, 10 + y, 260, 1, kInsertRed);
+            dc.fillRect(pane.left, 10 + y, pane.Width(), 1, kInsertRed);
     }
     if (m_insertPoint == count)
-        dc.fillRect(20, 10 + yStart + count * rowHeight, 240, 1, kInsertRed);
+        dc.fillRect(pane.left + 10, 10 + yStart + count * rowHeight, pane.Width() - 20, 1, kInsertRed);
     dc.setClipping(false);
 }
 

@@ -73,7 +73,6 @@ public:
 
     // --- Members -----------------------------------------------------------
     TraceList m_chosenList;
-    QRect m_clientRect;
     bool m_firstLayout = true;
     // Column x, right-hand width, bar sizes, pane tops and heights of the
     // last resize.
@@ -118,6 +117,7 @@ protected:
 
 private:
     SignalDatabase& Database() const;
+    std::array<QWidget*, 8> ChildControls();
     QColor BackColor() const;
     void Layout(int width, int height);
     void PlaceFilterField(QLineEdit& field, const EdgeRect& where, const std::string& text);

@@ -41,13 +41,6 @@ CSignalSelector::CSignalSelector() : QMainWindow(nullptr)
     setCentralWidget(&m_selectView);
 }
 
-CSignalSelector::~CSignalSelector()
-{
-    // The members go before the window; take them out of its layout first.
-    takeCentralWidget();
-    removeToolBar(&m_toolBar);
-}
-
 QAction* CSignalSelector::AddCommand(QMenu* menu, SelectorCommand command, const QString& text,
                                      const QString& prompt)
 {

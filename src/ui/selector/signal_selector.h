@@ -29,7 +29,6 @@ class CSignalSelector final : public QMainWindow {
 
 public:
     CSignalSelector();
-    ~CSignalSelector() override;
 
     CSigSelectView& SelectView() { return m_selectView; }
     QToolBar& ToolBar() { return m_toolBar; }
