@@ -21,12 +21,14 @@ import sys
 
 SKIPPED = 77
 
-# Programs each simulator needs, and the Debian package that brings them.
+# Programs each simulator needs, and the Debian packages that bring them.
 TOOLS = {
-    "icarus": (["iverilog", "vvp"], "iverilog"),
-    "verilator": (["verilator", "make", "g++"], "verilator"),
-    "ghdl": (["ghdl"], "ghdl"),
+    "icarus": ["iverilog", "vvp"],
+    "verilator": ["verilator", "make", "g++"],
+    "ghdl": ["ghdl"],
 }
+PACKAGE = {"iverilog": "iverilog", "vvp": "iverilog", "verilator": "verilator",
+           "make": "make", "g++": "g++", "ghdl": "ghdl"}
 
 # The scope a simulator wraps around the design's top module.
 ROOT_SCOPE = {"verilator": "TOP"}
@@ -38,7 +40,7 @@ CHECK_LINE = re.compile(
     r"(?P<name>\S+)\s+(?P<radix>[hubs])\s+(?P<value>\S+)")
 
 # VHDL's nine std_logic values shown in the four states of the viewer.
-FOUR_STATE = str.maketrans("UuXxWw-ZzLlHh", "xxxxxxxzz00" "11")
+FOUR_STATE = str.maketrans("UuXxWw-ZzLlHh", "xxxxxxxzz0011")
 
 
 def fail(message):
@@ -51,14 +53,14 @@ def in_ci():
 
 
 def require_simulator(simulator):
-    programs, package = TOOLS[simulator]
-    missing = [p for p in programs if shutil.which(p) is None]
+    missing = [p for p in TOOLS[simulator] if shutil.which(p) is None]
     if not missing:
         return
-    what = "%s (%s) is not installed" % (simulator, ", ".join(missing))
+    packages = " ".join(sorted({PACKAGE[p] for p in missing}))
+    what = "%s is not installed (no %s)" % (simulator, ", ".join(missing))
     if in_ci():
-        fail(what + "; CI runs every simulator: install Debian's %s package" % package)
-    print("SKIPPED: %s; install Debian's %s package to run this test" % (what, package))
+        fail("%s; CI runs every simulator: install Debian's %s" % (what, packages))
+    print("SKIPPED: %s; install Debian's %s to run this test" % (what, packages))
     sys.exit(SKIPPED)
 
 
