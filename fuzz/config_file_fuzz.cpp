@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/signal_database.h"
+#include "database_invariants.h"
 #include "fuzz_input_file.h"
 #include "tracelist/config_file.h"
 #include "tracelist/trace_list.h"
@@ -106,6 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int format = static_cast<int>(row.format);
         FUZZ_CHECK(format >= 0 && format <= 3);
     }
+
+    // The cursor is left at the scope of the last net line; the selector
+    // browses on from there.
+    int enterBudget = 50;
+    BrowseAll(f.db, enterBudget);
+    while (!f.db.GetPath().empty())
+        f.db.GoUp();
+    f.db.SetNetFilter(kNetFilter);
 
     FUZZ_CHECK(WriteConfigFile(f.savedPath, traces));
     TraceList reread;

@@ -1,12 +1,21 @@
 #pragma once
-// What every load leaves behind, successful or not: links and indices that
-// stay inside their tables, a hierarchy in which every node is reached exactly
-// once from node 0 (no lost nets, no cycles for the browsers to spin in), and
-// value storage that matches each record's width.
+// What every load leaves behind, successful or not, and what browsing keeps:
+// links and indices that stay inside their tables, a hierarchy in which every
+// node is reached exactly once from the head of the top level (no lost nets,
+// no cycles for the browsers to spin in), and value storage that matches each
+// record's width.
+#include <string>
 #include <vector>
 
 #include "database/signal_database.h"
 #include "fuzz_input_file.h"
+
+// The top level starts at node 0 until browsing sorts it; the cursor then
+// keeps its new head.
+inline int TopHead(const SignalDatabase& db)
+{
+    return db.cursor.topSorted ? db.cursor.levels[0] : 0;
+}
 
 inline void CheckDatabase(const SignalDatabase& db)
 {
@@ -27,7 +36,7 @@ inline void CheckDatabase(const SignalDatabase& db)
 
     if (nodeCount > 0) {
         std::vector<char> seen(nodeCount, 0);
-        std::vector<int> pending{0};
+        std::vector<int> pending{TopHead(db)};
         int reached = 0;
         while (!pending.empty()) {
             int i = pending.back();
@@ -52,5 +61,37 @@ inline void CheckDatabase(const SignalDatabase& db)
                    record.timeIndices.size() * static_cast<size_t>(record.ValueBytes()));
         for (uint32_t t : record.timeIndices)
             FUZZ_CHECK(t < db.times.size());
+    }
+}
+
+// Walks the whole hierarchy through the cursor, as the selector does: every
+// module listed can be entered, every net listed is a variable of that name,
+// leaving a scope restores the path, and no list runs longer than the file
+// has nodes. Sorting happens on the way, so CheckDatabase applies afterwards.
+inline void BrowseAll(SignalDatabase& db, int& enterBudget)
+{
+    const int nodeCount = db.GetNodeCount();
+    int listed = 0;
+    for (const char* net = db.FirstNet(); net; net = db.NextNet()) {
+        FUZZ_CHECK(++listed <= nodeCount);
+        const int node = db.GetLastNet();
+        FUZZ_CHECK(node >= 0 && node < nodeCount && db.nodes[node].kind == NodeVariable);
+        FUZZ_CHECK(net == db.nodes[node].name.c_str());
+    }
+    std::vector<std::string> modules;
+    for (const char* module = db.FirstModule(); module; module = db.NextModule()) {
+        FUZZ_CHECK(++listed <= nodeCount);
+        const int node = db.GetLastModule();
+        FUZZ_CHECK(node >= 0 && node < nodeCount && db.nodes[node].kind != NodeVariable);
+        modules.push_back(db.nodes[node].name);  // whole, even with a zero byte inside
+    }
+    for (const std::string& module : modules) {
+        if (--enterBudget < 0)
+            return;
+        const std::string path = db.GetPath();
+        FUZZ_CHECK(db.EnterScope(module) == 0);
+        BrowseAll(db, enterBudget);
+        db.GoUp();
+        FUZZ_CHECK(db.GetPath() == path);
     }
 }

@@ -1,6 +1,6 @@
 // LoadVcd on whole files: never a crash, a hang or a broken database, progress
-// stays within 0..100, and loading the same bytes again (over the previous
-// load) gives the same result.
+// stays within 0..100, loading the same bytes again (over the previous load)
+// gives the same result, and the hierarchy read can be browsed end to end.
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const int again = db.LoadVcd(path);
     FUZZ_CHECK(Summarise(db, again) == once);
+
+    db.ResetToTop();
+    int enterBudget = 2000;
+    BrowseAll(db, enterBudget);
+    CheckDatabase(db);
 
     db.ClearDatabase();
     FUZZ_CHECK(db.GetNodeCount() == 0 && db.records.empty() && db.times.empty());
