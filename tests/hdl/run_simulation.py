@@ -5,7 +5,9 @@ The test bench prints lines "CHECK TIME [UNIT] NAME RADIX VALUE" (RADIX h, u,
 s or b) with $strobe, $display or report; every one must equal what
 `quorlin-inspect --at TIME --radix ... NAME` shows in the simulator's VCD.
 The hierarchy that `quorlin-inspect --tree` prints must equal the design's
-expected tree (DESIGN.tree) for this simulator.
+expected tree (DESIGN.tree) for this simulator. And every net, at a sample of
+times, must show the value that a plain second reading of the dump's text
+gives.
 
 Exit status: 0 pass, 1 fail, 77 skipped (simulator not installed, only
 outside CI).
@@ -133,7 +135,7 @@ def parse_checks(output, root, timescale):
     return checks
 
 
-def compare_values(inspect_path, vcd, checks):
+def compare_values(inspect_path, vcd, checks, origin):
     """Asks quorlin-inspect once per time and radix; returns the mismatches."""
     groups = collections.defaultdict(list)
     for time, radix, name, value in checks:
@@ -149,9 +151,83 @@ def compare_values(inspect_path, vcd, checks):
         shown = dict((line.split(" ", 1) + [""])[:2] for line in out.splitlines())
         for name, value in expected:
             if shown.get(name) != value:
-                problems.append("%s at %d in %s: the simulator printed %s, quorlin-inspect "
-                                "shows %s" % (name, time, RADIX[radix], value, shown.get(name)))
+                problems.append("%s at %d in %s: %s %s, quorlin-inspect shows %s"
+                                % (name, time, RADIX[radix], origin, value or "nothing",
+                                   shown.get(name)))
     return problems
+
+
+def read_dump(vcd):
+    """Reads the VCD by the plain rules of IEEE 1364, apart from Quorlin's
+    reader: returns {net path: (width, [(time, digits)])} for every net whose
+    path is unique, and the dump's time stamps."""
+    with open(vcd) as f:
+        tokens = iter(f.read().split())
+    codes = collections.defaultdict(set)
+    widths = {}
+    changes = collections.defaultdict(list)
+    scopes, stamps, time = [], [], 0
+    header = True
+    for token in tokens:
+        if header:
+            if token == "$scope":
+                next(tokens)
+                scopes.append(next(tokens))
+            elif token == "$upscope":
+                scopes.pop()
+            elif token == "$var":
+                fields = list(iter(tokens.__next__, "$end"))
+                size, code, name = fields[1], fields[2], "".join(fields[3:])
+                codes[".".join(scopes + [name])].add(code)
+                widths.setdefault(code, int(size))
+                continue
+            elif token == "$enddefinitions":
+                header = False
+            if token.startswith("$") and token != "$end":
+                for _ in iter(tokens.__next__, "$end"):
+                    pass
+        elif token.startswith("#"):
+            time = int(token[1:])
+            stamps.append(time)
+        elif token == "$comment":
+            for _ in iter(tokens.__next__, "$end"):
+                pass
+        elif token[0] in "bB":
+            changes[next(tokens)].append((time, token[1:]))
+        elif token[0] in "rR":
+            next(tokens)
+        elif not token.startswith("$"):
+            changes[token[1:]].append((time, token[0]))
+    nets = {path: (widths[code], changes[code])
+            for path, (code,) in ((p, c) for p, c in codes.items() if len(c) == 1)}
+    return nets, stamps
+
+
+def binary_label(digits, width):
+    """The binary text of a change: four states, left-extended to the width
+    with x, z or 0 as its leftmost digit says, and cut to the width."""
+    digits = digits.translate(FOUR_STATE).lower()
+    if len(digits) < width:
+        fill = digits[0] if digits[:1] in ("x", "z") else "0"
+        digits = fill * (width - len(digits)) + digits
+    return digits[len(digits) - width:]
+
+
+def dump_checks(vcd):
+    """Every net at a spread of times, first and last included, the value
+    being the last change at or before the time (the first one before it)."""
+    nets, stamps = read_dump(vcd)
+    stamps = sorted(set(stamps))
+    picked = sorted({stamps[i * (len(stamps) - 1) // 11] for i in range(12)} |
+                    {stamps[-1] + 1, stamps[len(stamps) // 2] - 1}) if stamps else []
+    checks = []
+    for path, (width, history) in nets.items():
+        for time in picked:
+            governing = [digits for at, digits in history if at <= time] or \
+                        [digits for _, digits in history[:1]]
+            value = binary_label(governing[-1], width) if governing else ""
+            checks.append((time, "b", path, value))
+    return checks
 
 
 def parse_tree(text):
@@ -237,7 +313,9 @@ def main():
     if not checks:
         fail("the test bench printed no CHECK lines:\n" + output)
 
-    problems = compare_values(args.inspect, vcd, checks)
+    problems = compare_values(args.inspect, vcd, checks, "the simulator printed")
+    from_dump = dump_checks(vcd)
+    problems += compare_values(args.inspect, vcd, from_dump, "the dump's text holds")
     code, tree, err = inspect(args.inspect, vcd, "--tree")
     if code != 0:
         fail("quorlin-inspect --tree failed (exit %d): %s" % (code, err))
@@ -246,9 +324,10 @@ def main():
 
     if problems:
         fail("%s with %s:\n  %s" % (design, args.simulator, "\n  ".join(problems)))
-    print("PASS: %s with %s: %d printed values and %d hierarchy nodes match "
-          "(%s transitions)" % (design, args.simulator, len(checks),
-                                sum(shown.values()), summary["transitions"]))
+    print("PASS: %s with %s: %d printed values, %d values of the dump and %d "
+          "hierarchy nodes match (%s transitions)"
+          % (design, args.simulator, len(checks), len(from_dump), sum(shown.values()),
+             summary["transitions"]))
 
 
 if __name__ == "__main__":
