@@ -14,6 +14,7 @@ outside CI).
 """
 
 import argparse
+import bisect
 import collections
 import os
 import re
@@ -198,8 +199,11 @@ def read_dump(vcd):
             next(tokens)
         elif not token.startswith("$"):
             changes[token[1:]].append((time, token[0]))
-    nets = {path: (widths[code], changes[code])
-            for path, (code,) in ((p, c) for p, c in codes.items() if len(c) == 1)}
+    nets = {}
+    for path, path_codes in codes.items():
+        if len(path_codes) == 1:
+            code = next(iter(path_codes))
+            nets[path] = (widths[code], changes[code])
     return nets, stamps
 
 
@@ -222,10 +226,10 @@ def dump_checks(vcd):
                     {stamps[-1] + 1, stamps[len(stamps) // 2] - 1}) if stamps else []
     checks = []
     for path, (width, history) in nets.items():
+        times = [at for at, _ in history]
         for time in picked:
-            governing = [digits for at, digits in history if at <= time] or \
-                        [digits for _, digits in history[:1]]
-            value = binary_label(governing[-1], width) if governing else ""
+            governing = max(bisect.bisect_right(times, time) - 1, 0)
+            value = binary_label(history[governing][1], width) if history else ""
             checks.append((time, "b", path, value))
     return checks
 
