@@ -7,7 +7,8 @@ s or b) with $strobe, $display or report; every one must equal what
 The hierarchy that `quorlin-inspect --tree` prints must equal the design's
 expected tree (DESIGN.tree) for this simulator. And every net, at a sample of
 times, must show the value that a plain second reading of the dump's text
-gives.
+gives; the dump cut short anywhere must load or fail with the reader's
+message.
 
 Exit status: 0 pass, 1 fail, 77 skipped (simulator not installed, only
 outside CI).
@@ -281,6 +282,29 @@ def expected_tree(path, simulator):
     return nodes
 
 
+def check_truncated(inspect_path, vcd, work):
+    """A dump cut anywhere (a simulation killed, a disk full) loads or fails
+    with the reader's message, never crashes or hangs."""
+    with open(vcd, "rb") as f:
+        data = f.read()
+    problems = []
+    cut_path = os.path.join(work, "cut.vcd")
+    for cut in sorted({len(data) * i // 9 + i for i in range(1, 9)}):
+        with open(cut_path, "wb") as f:
+            f.write(data[:cut])
+        try:
+            result = subprocess.run([inspect_path, cut_path, "--tree"], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            problems.append("the dump cut after %d bytes hangs the reader" % cut)
+            continue
+        failed_cleanly = result.returncode == 1 and "Can't parse" in result.stderr
+        if result.returncode != 0 and not failed_cleanly:
+            problems.append("the dump cut after %d bytes: exit %d %s"
+                            % (cut, result.returncode, result.stderr.strip()))
+    return problems
+
+
 def describe(node):
     path, kind, width = node
     return "%s %s%s" % (path, kind, "" if width is None else " %d" % width)
@@ -325,6 +349,7 @@ def main():
         fail("quorlin-inspect --tree failed (exit %d): %s" % (code, err))
     shown = parse_tree(tree)
     problems += compare_trees(shown, expected_tree(args.tree, args.simulator))
+    problems += check_truncated(args.inspect, vcd, args.work)
 
     if problems:
         fail("%s with %s:\n  %s" % (design, args.simulator, "\n  ".join(problems)))
