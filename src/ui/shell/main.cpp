@@ -1,20 +1,31 @@
 // quorlin [FILE.vcd] [--config FILE.do] [--screenshot OUT.png] [--size WxH]
 #include <cstdio>
+#include <cstring>
 
 #include "shell/command_line.h"
 #include "shell/quorlin_app.h"
 #include "shell/startup.h"
+#include "shell/user_dialogs.h"
 
 int main(int argc, char** argv)
 {
+    // Help needs no display, so it comes before the application.
+    bool screenshot = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(qPrintable(UsageText()), stdout);
+            return 0;
+        }
+        screenshot = screenshot || !std::strcmp(argv[i], "--screenshot");
+    }
+
     CQuorlinApp app(argc, argv);
     const CommandLine line = ParseCommandLine(app.arguments().mid(1));
-    if (line.help) {
-        std::fputs(qPrintable(UsageText()), stdout);
-        return 0;
-    }
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "quorlin: %s\n\n%s", qPrintable(line.error), qPrintable(UsageText()));
+        // Started from a desktop, nobody reads stderr.
+        if (!screenshot)
+            Dialogs().ShowMessage(line.error + QStringLiteral("\n\n") + UsageText());
         return 2;
     }
     return RunQuorlin(line);
