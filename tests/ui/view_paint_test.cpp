@@ -8,6 +8,7 @@
 
 #include "shell/scripted_dialogs.h"
 #include "wave/quorlin_view.h"
+#include "wave/view_layout.h"
 #include "waveform/time_axis.h"
 
 namespace {
@@ -417,6 +418,13 @@ TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
     EXPECT_EQ(view->m_namesScrollPos, 0);
     EXPECT_EQ(view->m_vertScrollPos, vertical);
     EXPECT_EQ(view->m_waveRect.right() + 1, 700 - 26);
+    const ViewLayout expected = ComputeViewLayout(700, 300, 125, 250, 30);
+    EXPECT_EQ(view->m_namesScroll->geometry(), expected.namesBar);
+    EXPECT_EQ(view->m_valuesScroll->geometry(), expected.valuesBar);
+    EXPECT_EQ(view->m_vertScroll->geometry(), expected.vertBar);
+    EXPECT_EQ(view->m_timeScroll->geometry(), expected.timeBar);
+    EXPECT_EQ(view->m_vertScroll->maximum(), 10000 - view->m_vertScrollPage);
+    EXPECT_EQ(view->m_vertScroll->pageStep(), view->m_vertScrollPage);
 
     // A list that fits goes back to the top whenever it is measured.
     view->m_traces.SelectAll();
