@@ -3,12 +3,12 @@
 # and only those that are missing. Usage: scripts/setup.sh [run|test]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make pkg-config qt6-base-dev fonts-liberation2)
+# One build tree serves both commands, so it always has the tests and benchmarks.
+packages=(g++ cmake ninja-build make pkg-config qt6-base-dev fonts-liberation2
+          libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-run}" = test ]; then
-  # Tests, benchmarks, the simulators of the end-to-end tests, and clang for
-  # the sanitizer and fuzzing builds.
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-             iverilog verilator ghdl clang libclang-rt-14-dev)
+  # The simulators of the end-to-end tests, and clang for the fuzzing build.
+  packages+=(iverilog verilator ghdl clang libclang-rt-14-dev python3)
 fi
 
 missing=()
