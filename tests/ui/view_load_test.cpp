@@ -123,6 +123,23 @@ TEST_F(ViewLoadTest, ProgressWithoutDialogDrawsNothing)
     EXPECT_EQ(view.m_database.LoadVcd(WriteVcd("direct.vcd", 2500).toStdString()), 0);
 }
 
+TEST_F(ViewLoadTest, ProgressIsClampedToTheBar)
+{
+    CLoadingDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    g_pLoadingDlg = &dialog;
+    const int y = 20;
+    const int right = dialog.width() - 11;
+    view.m_database.progress(250);
+    EXPECT_EQ(dialog.Surface().pixelColor(right, y), QColor(0, 255, 0));
+    EXPECT_NE(dialog.Surface().pixelColor(right + 1, y), QColor(0, 255, 0));
+    view.m_database.progress(-40);
+    EXPECT_EQ(dialog.Surface().pixelColor(10, y), QColor(128, 128, 128));
+    EXPECT_NE(dialog.Surface().pixelColor(9, y), QColor(128, 128, 128));
+    g_pLoadingDlg = nullptr;
+}
+
 TEST_F(ViewLoadTest, PrintingGivesOneBlankPage)
 {
     QPrinter printer(QPrinter::HighResolution);

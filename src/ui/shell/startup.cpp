@@ -46,10 +46,10 @@ bool ShowConfigFile(CQuorlinView& view, const QString& path)
     view.Layout(CQuorlinView::kLayoutAll);
     view.PaintAll();
     if (result.netsNotFound > 0 && g_pStatusBar)
-        g_pStatusBar->showMessage(
-            QStringLiteral("%1 net line(s) of %2 name no net of the loaded design")
-                .arg(result.netsNotFound)
-                .arg(path));
+        g_pStatusBar->showMessage(result.netsNotFound == 1
+                                      ? QStringLiteral("1 net line names no net of the loaded design")
+                                      : QStringLiteral("%1 net lines name no net of the loaded design")
+                                            .arg(result.netsNotFound));
     return true;
 }
 
