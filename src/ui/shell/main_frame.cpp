@@ -198,9 +198,11 @@ void CMainFrame::CreateMenus()
     connect(about, &QAction::triggered, this, [] { Dialogs().ShowAbout(); });
     bind(AddCommand(help, QStringLiteral("General Help ..."), QString()), &CQuorlinView::OnGeneralHelp);
 
-    // Shortcuts work while the view has focus, wherever the toolbar is.
-    for (QAction* action : findChildren<QAction*>())
+    // Shortcuts work anywhere in the window; pictures belong on the toolbar.
+    for (QAction* action : findChildren<QAction*>()) {
         action->setShortcutContext(Qt::WindowShortcut);
+        action->setIconVisibleInMenu(false);
+    }
 }
 
 void CMainFrame::CreateToolBar()

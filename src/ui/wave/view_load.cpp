@@ -16,6 +16,8 @@ bool CQuorlinView::LoadVcdFile(const QString& path)
 {
     // The load blocks the event loop: let the dialog appear before it starts.
     CLoadingDlg loading;
+    if (window()->isVisible())
+        loading.move(window()->geometry().center() - loading.rect().center());
     loading.show();
     g_pLoadingDlg = &loading;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
