@@ -271,7 +271,7 @@ private:
     void SetBarPosition(QScrollBar* bar, double position, double page);
     QColor BackColor() const;
     QImage* CachedPicture(int row);
-    void GrowPictureCache(int size);
+    bool GrowPictureCache(int size);
 
     QImage m_backing;
     std::unique_ptr<QPrinter> m_printer;  // made on first use; keeps Print Setup's choices

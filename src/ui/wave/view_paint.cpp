@@ -1,6 +1,7 @@
 // Everything the waveform view draws, and its cache of net pictures.
 #include <QFontMetrics>
 #include <algorithm>
+#include <new>
 
 #include "shell/user_dialogs.h"
 #include "wave/quorlin_view.h"
@@ -228,12 +229,17 @@ QImage* CQuorlinView::CachedPicture(int row)
     return picture.isNull() ? nullptr : &picture;
 }
 
-void CQuorlinView::GrowPictureCache(int size)
+bool CQuorlinView::GrowPictureCache(int size)
 {
     if (m_netCacheSize >= size)
-        return;
-    m_netBitmaps.resize(size);
+        return true;
+    try {
+        m_netBitmaps.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;  // the slots held so far stay as they were
+    }
     m_netCacheSize = size;
+    return true;
 }
 
 void CQuorlinView::BuildNetPicture(QPainter* /*dc*/, int row, const QPen& levelPen, const QPen& zPen)
@@ -246,7 +252,8 @@ void CQuorlinView::BuildNetPicture(QPainter* /*dc*/, int row, const QPen& levelP
     const int node = m_traces.GetNode(row);
     if (width <= 0 || height <= 0 || node < 0 || CachedPicture(row))
         return;
-    GrowPictureCache(std::max(node + 1, m_database.GetNodeCount()));
+    if (!GrowPictureCache(std::max(node + 1, m_database.GetNodeCount())))
+        return;
 
     const DisplayFormat format = m_traces.GetFormat(row);
     const std::optional<TraceShape> shape = BuildShape(m_database, node, format);
@@ -300,7 +307,8 @@ void CQuorlinView::RedrawWave()
     const int size = std::max(m_traces.GetCount(), m_database.GetNodeCount());
     const VisibleSpan range = VisibleRange(LastTime(), m_timeScrollPos, m_zoom);
     m_database.window.SetTimeRange(range.start, range.end());
-    GrowPictureCache(size);
+    if (!GrowPictureCache(size))
+        return;
 
     const QPen levelPen = SolidPen(kLevelColor);
     const QPen zPen = SolidPen(kHighZColor);
