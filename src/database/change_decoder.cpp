@@ -2,6 +2,7 @@
 // the bucket table, decoding change text into packed values, and appending
 // changes to a record's column store.
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -68,7 +69,16 @@ void SignalDatabase::PackDigits(std::string_view digits, int width, uint8_t* out
     const int wholeBytes = static_cast<int>(std::min<size_t>(digitCount / 4, byteCount));
     for (int b = 0; b < wholeBytes; ++b) {
         const unsigned char* d = last - 4 * b;
-        out[b] = static_cast<uint8_t>(cells[d[-1]] | cells[d[-2]] << 2 | cells[d[-3]] << 4 | cells[d[-4]] << 6);
+        uint32_t four;
+        std::memcpy(&four, d - 4, 4);
+        if (std::endian::native == std::endian::little && (four & 0xFEFEFEFEu) == 0x30303030u) {
+            // Four 0/1 digits: gather their low bits into the byte's cells, the
+            // last digit into bits 0-1 (little-endian load: it is the top byte).
+            const uint64_t bits = four & 0x01010101u;
+            out[b] = static_cast<uint8_t>((bits * 0x40100401ull >> 24) & 0x55);
+        } else {
+            out[b] = static_cast<uint8_t>(cells[d[-1]] | cells[d[-2]] << 2 | cells[d[-3]] << 4 | cells[d[-4]] << 6);
+        }
     }
     int bit = 4 * wholeBytes;
     const int bitCapacity = 4 * byteCount;

@@ -62,6 +62,7 @@ public:
     int64_t line() const { return line_; }
     bool readFailed() const { return readFailed_; }
     bool tooLong() const { return tooLong_; }
+    bool failed() const { return readFailed_ || tooLong_; }
 
 private:
     [[gnu::always_inline]] bool Read(std::string_view& token, std::string_view* held, bool crossLines)
@@ -139,6 +140,8 @@ private:
     // reads the next block after them. Returns where `keep` now is.
     const char* Refill(const char* keep, std::string_view* held)
     {
+        if (failed())
+            return nullptr;
         const char* from = held != nullptr ? held->data() : keep;
         const size_t keepOffset = static_cast<size_t>(keep - from);
         const size_t kept = static_cast<size_t>(end_ - from);
@@ -315,8 +318,8 @@ struct SignalDatabase::Loader {
     {
     }
 
-    // 0 at the end of the file, -1 on the first failure (message set), 1 when
-    // reading the file itself failed.
+    // 0 at the end of the file, -1 on the first failure (message set). A
+    // failure of the file itself ends the token stream; the caller checks it.
     int Run()
     {
         std::string_view token;
@@ -326,14 +329,7 @@ struct SignalDatabase::Loader {
             if (state == InDump)
                 return RunDump();
         }
-        return StreamResult();
-    }
-
-    int StreamResult()
-    {
-        if (tokens.tooLong())
-            return FailOnLine("Token too long");
-        return tokens.readFailed() ? 1 : 0;
+        return 0;
     }
 
     bool Take(std::string_view token)
@@ -414,9 +410,7 @@ struct SignalDatabase::Loader {
             pendingName += next;
             state = SkipToEnd;
         }
-        if (tokens.tooLong() || tokens.readFailed())
-            return true;  // Run reports it
-        return AddVariable();
+        return tokens.failed() || AddVariable();
     }
 
     // Only a value on the same line belongs to the timescale: a value on a
@@ -444,7 +438,7 @@ struct SignalDatabase::Loader {
             if (!TakeDumpToken(token))
                 return -1;
         }
-        return StreamResult();
+        return 0;
     }
 
     [[gnu::always_inline]] bool TakeDumpToken(std::string_view token)
@@ -455,8 +449,8 @@ struct SignalDatabase::Loader {
             const int record = db.FindCode(token.substr(1));
             if (record < 0)
                 return FailOnLine("Can't load transition") == 0;
-            const bool added = stageBytes[record] != 0 ? Stage(record, static_cast<uint32_t>(cell))
-                                                       : db.AppendCell(record, cell) == 0;
+            const uint8_t value[4] = {static_cast<uint8_t>(cell)};
+            const bool added = stageBytes[record] != 0 ? Stage(record, value) : db.AppendCell(record, cell) == 0;
             return added || FailOnLine("Can't load transition") == 0;
         }
         return TakeOtherDumpToken(token);
@@ -469,72 +463,66 @@ struct SignalDatabase::Loader {
             return db.AppendDigits(record, digits) == 0;
         uint8_t bytes[4] = {};
         PackDigits(digits, db.records[record].width, bytes, n);
-        uint32_t value;
-        std::memcpy(&value, bytes, sizeof value);
-        return Stage(record, value);
+        return Stage(record, bytes);
     }
 
-    // Changes of signals up to 16 bits wait here and move into their records
-    // a batch at a time, sorted by record: appending each at once scatters
+    // Changes of signals up to 16 bits wait in a small slot per record and
+    // move into the record a slot at a time: appending each at once scatters
     // the writes over thousands of growing tables, and the cache and TLB
     // misses of that cost more than reading the file.
     void StartStaging()
     {
-        stageBytes.resize(db.records.size());
-        for (size_t r = 0; r < db.records.size(); ++r) {
+        const size_t records = db.records.size();
+        stageBytes.resize(records);
+        for (size_t r = 0; r < records; ++r) {
             const int n = db.records[r].ValueBytes();
             stageBytes[r] = static_cast<uint8_t>(n <= 4 ? n : 0);
         }
-        staged.reserve(kStageSize);
+        const size_t perSlot = records != 0 ? kStagedChanges / records : kMaxSlot;
+        slotSize = perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot);
+        slotTimes.resize(records * slotSize);
+        slotValues.resize(records * slotSize * 4);
+        slotFill.assign(records, 0);
     }
 
-    bool Stage(int record, uint32_t value)
+    bool Stage(int record, const uint8_t* value)
     {
         const int64_t time = db.TimeIndexForAppend();
         if (time < 0)
             return false;
-        staged.push_back(StagedChange{static_cast<uint32_t>(record), static_cast<uint32_t>(time), value});
-        if (staged.size() == kStageSize)
-            FlushStaged();
+        uint32_t& fill = slotFill[record];
+        const size_t slot = static_cast<size_t>(record) * slotSize;
+        slotTimes[slot + fill] = static_cast<uint32_t>(time);
+        const int n = stageBytes[record];
+        uint8_t* bytes = &slotValues[slot * 4 + fill * n];
+        for (int i = 0; i < n; ++i)
+            bytes[i] = value[i];
+        if (++fill == slotSize)
+            FlushSlot(record);
         return true;
     }
 
     void FlushStaged()
     {
-        if (staged.empty())
-            return;
-        // Counting sort by record keeps each record's changes in file order.
-        runEnd.assign(db.records.size() + 1, 0);
-        for (const StagedChange& change : staged)
-            ++runEnd[change.record + 1];
-        for (size_t r = 1; r < runEnd.size(); ++r)
-            runEnd[r] += runEnd[r - 1];
-        sorted.resize(staged.size());
-        for (const StagedChange& change : staged)
-            sorted[runEnd[change.record]++] = change;
-        staged.clear();
+        for (size_t r = 0; r < slotFill.size(); ++r)
+            FlushSlot(r);
+    }
 
-        for (size_t begin = 0; begin < sorted.size();) {
-            const uint32_t record = sorted[begin].record;
-            const size_t end = runEnd[record];
-            SignalRecord& r = db.records[record];
-            const int n = stageBytes[record];
-            const size_t count = end - begin;
-            db.MakeRoom(r.timeIndices, count);
-            db.MakeRoom(r.values, count * n);
-            r.timeIndices.resize(r.timeIndices.size() + count);
-            r.values.resize(r.values.size() + count * n);
-            uint32_t* time = r.timeIndices.data() + r.timeIndices.size() - count;
-            uint8_t* value = r.values.data() + r.values.size() - count * n;
-            for (size_t i = begin; i < end; ++i, value += n) {
-                *time++ = sorted[i].time;
-                if (n == 1)
-                    *value = static_cast<uint8_t>(sorted[i].value);
-                else
-                    std::memcpy(value, &sorted[i].value, static_cast<size_t>(n));
-            }
-            begin = end;
-        }
+    void FlushSlot(size_t record)
+    {
+        const size_t count = slotFill[record];
+        if (count == 0)
+            return;
+        SignalRecord& r = db.records[record];
+        const size_t slot = record * slotSize;
+        const uint32_t* times = &slotTimes[slot];
+        const uint8_t* values = &slotValues[slot * 4];
+        const size_t n = stageBytes[record];
+        db.MakeRoom(r.timeIndices, count);
+        db.MakeRoom(r.values, count * n);
+        r.timeIndices.insert(r.timeIndices.end(), times, times + count);
+        r.values.insert(r.values.end(), values, values + count * n);
+        slotFill[record] = 0;
     }
 
     [[gnu::noinline]] bool TakeOtherDumpToken(std::string_view token)
@@ -700,16 +688,16 @@ struct SignalDatabase::Loader {
     std::string pendingCode;
     std::string pendingName;
 
-    struct StagedChange {
-        uint32_t record;
-        uint32_t time;   // index into the database's times
-        uint32_t value;  // the packed bytes, at most four
-    };
-    static constexpr size_t kStageSize = size_t{1} << 16;
+    static constexpr size_t kStagedChanges = size_t{1} << 16;  // all slots together, about
+    static constexpr size_t kMinSlot = 16;
+    static constexpr size_t kMaxSlot = 256;
     std::vector<uint8_t> stageBytes;  // per record: value bytes if staged, else 0
-    std::vector<StagedChange> staged;
-    std::vector<StagedChange> sorted;
-    std::vector<uint32_t> runEnd;
+    // Per record a slot of slotSize time indices, and of as many values of
+    // its byte count (in a stride of four bytes per change).
+    std::vector<uint32_t> slotTimes;
+    std::vector<uint8_t> slotValues;
+    std::vector<uint32_t> slotFill;
+    size_t slotSize = kMinSlot;
 };
 
 namespace {
@@ -786,9 +774,14 @@ int SignalDatabase::LoadVcd(const std::string& path)
             message = "Not enough memory";
         result = -1;
     }
-    loader.reset();
-    if (result > 0)
+    if (loader != nullptr && loader->tokens.readFailed()) {
         message = cannotOpen;
+        result = -1;
+    } else if (loader != nullptr && loader->tokens.tooLong()) {
+        loader->FailOnLine("Token too long");
+        result = -1;
+    }
+    loader.reset();
     TrimTables(*this);
     growthHint_ = 2.0;
     return result == 0 ? 0 : -1;

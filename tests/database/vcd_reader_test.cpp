@@ -458,11 +458,15 @@ TEST(VcdReader, TokenLongerThanTheReadBlockIsReadWhole)
 
 TEST(VcdReader, HugeTokenFailsInsteadOfExhaustingMemory)
 {
-    std::string text = std::string(kHeader) + "#1\nb";
-    text.append(size_t{80} << 20, '1');
-    SignalDatabase db;
-    EXPECT_EQ(LoadText(db, text), -1);
-    EXPECT_EQ(db.message, "Token too long on line 8");
+    const char* const starts[] = {"#1\nb", "#1\nb1 ", "$comment "};  // digits, a code, a comment word
+    for (const char* start : starts) {
+        SCOPED_TRACE(start);
+        std::string text = std::string(kHeader) + start;
+        text.append(size_t{80} << 20, '1');
+        SignalDatabase db;
+        EXPECT_EQ(LoadText(db, text), -1);
+        EXPECT_EQ(db.message, std::string("Token too long on line ") + (start[0] == '#' ? "8" : "7"));
+    }
 }
 
 TEST(VcdReader, SkipsAByteOrderMark)
