@@ -18,7 +18,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 run_ctest() {
   echo "== $1: $2"
-  ctest --test-dir "$2" --output-on-failure -j "$jobs" --timeout 600 || status=1
+  ctest --test-dir "$2" --output-on-failure -j "${3:-$jobs}" --timeout 600 || status=1
 }
 configure_and_build() {
   local dir=$1; shift
@@ -37,7 +37,8 @@ fi
 if CXX=clang++ configure_and_build "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DQUORLIN_FUZZ=ON -DQUORLIN_BUILD_UI=OFF -DQUORLIN_BUILD_TESTS=OFF \
      -DQUORLIN_BUILD_BENCH=OFF; then
-  run_ctest "fuzz targets" "$build-fuzz/fuzz"
+  # Each fuzz target keeps one core busy for its whole run.
+  run_ctest "fuzz targets" "$build-fuzz/fuzz" $((jobs < 4 ? jobs : 4))
 else
   echo "fuzz build failed"; status=1
 fi
