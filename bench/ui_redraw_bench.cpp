@@ -68,17 +68,19 @@ std::unique_ptr<CQuorlinView> MakeView(int64_t transitions)
     return view;
 }
 
-// One view per size, built once: building 10 million transitions takes a while.
+// The view of the last size asked for, kept between benchmarks: building
+// 10 million transitions takes a while. Released before the application ends.
+int64_t g_builtTransitions = -1;
+std::unique_ptr<CQuorlinView> g_view;
+
 CQuorlinView& ViewFor(int64_t transitions)
 {
-    static int64_t built = -1;
-    static std::unique_ptr<CQuorlinView> view;
-    if (built != transitions) {
-        view.reset();  // one large database at a time
-        view = MakeView(transitions);
-        built = transitions;
+    if (g_builtTransitions != transitions) {
+        g_view.reset();  // one large database at a time
+        g_view = MakeView(transitions);
+        g_builtTransitions = transitions;
     }
-    return *view;
+    return *g_view;
 }
 
 void BM_FullRedraw(benchmark::State& state)
@@ -114,5 +116,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_view.reset();
     return 0;
 }
