@@ -60,7 +60,7 @@ public:
     explicit CQuorlinView(QWidget* parent = nullptr);
     ~CQuorlinView() override;
 
-    // Creates the two fonts; run once after construction and again by New.
+    // Creates the two fonts and measures the row height in the main one.
     void OnInitialUpdate();
 
     // --- State, layout and scrolling -------------------------------------
@@ -140,7 +140,7 @@ public:
     int m_waveLeft = 250;
     int m_tracesTop = 30;
     int m_scrollBarTop = 0;
-    int m_rowHeight = 12;
+    int m_rowHeight = 12;  // measured from m_font (12 for Courier New 8.5 pt at 96 dpi)
     QRect m_namesRect;
     QRect m_namesSizerRect;
     QRect m_valuesRect;
