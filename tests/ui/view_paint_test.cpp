@@ -1,6 +1,7 @@
 // What the waveform view paints, read back from its backing image.
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ $var wire 1 ! clk $end
 $var wire 8 " bus [7:0] $end
 $var wire 1 # en $end
 $var wire 8 $ busy [7:0] $end
+$var wire 32 % wide [31:0] $end
 $upscope $end
 $enddefinitions $end
 #0
@@ -28,6 +30,7 @@ $enddefinitions $end
 b10101010 "
 z#
 b0 $
+b0 %
 #200
 1!
 x#
@@ -432,6 +435,39 @@ TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
     view->MeasureContent(CQuorlinView::kLayoutAll);
     EXPECT_EQ(view->m_vertScrollPage, 10000);
     EXPECT_EQ(view->m_vertScrollPos, 0);
+}
+
+TEST_F(ViewPaintTest, NamesPageFromTheWidestName)
+{
+    // With the default dividers 88 pixels are available (125 - 37): a name
+    // up to 78 pixels wide (plus 10) still fits.
+    const QFontMetrics fm(view->m_font, view.get());
+    QString name;
+    while (fm.horizontalAdvance(name + "w") <= 78)
+        name += "w";
+    view->m_traces.AppendComment(name.toStdString());
+    view->MeasureContent(CQuorlinView::kLayoutNames);
+    EXPECT_EQ(view->m_namesScrollPage, 10000);
+    EXPECT_EQ(view->m_namesScrollScale, 1.0f);
+
+    view->m_traces.AppendComment((name + "w").toStdString());
+    view->MeasureContent(CQuorlinView::kLayoutNames);
+    const int n = fm.horizontalAdvance(name + "w") + 10;
+    EXPECT_EQ(view->m_namesScrollPage, 88 * 10000 / n);
+    EXPECT_FLOAT_EQ(view->m_namesScrollScale, float(n - 88) / float(10000 - view->m_namesScrollPage));
+}
+
+TEST_F(ViewPaintTest, ValuesPageFromTheWidestValue)
+{
+    // 32 bits in binary count 128: (128 + 3) / 4 + 2 = 34.75 digits.
+    AddNet("bus[7:0]");
+    AddNet("wide[31:0]", DisplayFormat::Binary);
+    view->MeasureContent(CQuorlinView::kLayoutValues);
+    const int digits = QFontMetrics(view->m_font, view.get()).horizontalAdvance("0123456789");
+    const int content = static_cast<int>(34.75 * digits * 0.1 + 0.5);
+    const int available = 250 - 18 - 125 - 9;  // 98
+    ASSERT_LT(available, content);
+    EXPECT_EQ(view->m_valuesScrollPage, available * 10000 / content);
 }
 
 }  // namespace
