@@ -437,6 +437,13 @@ TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
     EXPECT_EQ(view->m_vertScrollPos, 0);
 }
 
+TEST_F(ViewPaintTest, DividerWithoutAPainterSaysSo)
+{
+    view->PaintSizer(nullptr, Sizer::NamesValues, false);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0], "Sorry about that.  DrawSizer got a null pDC");
+}
+
 TEST_F(ViewPaintTest, NamesPageFromTheWidestName)
 {
     // With the default dividers 88 pixels are available (125 - 37): a name
