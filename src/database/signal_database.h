@@ -120,6 +120,9 @@ public:
     // Widest signal a file may declare: far beyond any real design, and small
     // enough that one change of it (a quarter of a MiB) cannot exhaust memory.
     static constexpr int kMaxSignalWidth = 1 << 20;
+    // Deepest scope nesting a file may declare: some hundred times what real
+    // designs reach, and a bound on what browsing a path has to walk.
+    static constexpr int kMaxScopeDepth = 10000;
 
 private:
     struct Loader;  // the VCD reader's per-call state (vcd_reader.cpp)

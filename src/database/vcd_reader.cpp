@@ -400,17 +400,28 @@ struct SignalDatabase::Loader {
         return true;
     }
 
-    // The range or the closing keyword may stand on the next line.
+    // The word after the name is the bit range, or a keyword that closes the
+    // declaration. It may stand on a later line; there only $end closes it,
+    // and another keyword is read as the start of the next section.
     bool TakeVarName(std::string_view token)
     {
         pendingName = token;
+        const int64_t nameLine = tokens.line();
         std::string_view next;
         state = ExpectKeyword;
-        if (tokens.Next(next) && next[0] != '$') {
+        const bool hasNext = tokens.Next(next);
+        if (tokens.failed())
+            return true;
+        const bool sameLine = tokens.line() == nameLine;
+        if (hasNext && next[0] != '$') {
             pendingName += next;
             state = SkipToEnd;
         }
-        return tokens.failed() || AddVariable();
+        if (!AddVariable())
+            return false;
+        if (hasNext && next[0] == '$' && !sameLine && next != "$end")
+            return Take(next);
+        return true;
     }
 
     // Only a value on the same line belongs to the timescale: a value on a
@@ -577,6 +588,8 @@ struct SignalDatabase::Loader {
 
     bool OpenScope(std::string_view name)
     {
+        if (stack.size() >= static_cast<size_t>(kMaxScopeDepth))
+            return FailOnLine("Scope stack overflow") == 0;
         const int parent = stack.empty() ? -1 : stack.back();
         std::string key = std::to_string(parent);
         key += static_cast<char>('0' + scopeKind);

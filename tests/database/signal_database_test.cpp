@@ -151,7 +151,7 @@ TEST(SignalDatabase, BytesHeldCountsTheTables)
 
 TEST(SignalDatabase, ClearAfterALoadLetsTheNextLoadStartFresh)
 {
-    const std::string path = testing::TempDir() + "quorlin_model_clear.vcd";
+    const std::string path = testing::TempDir() + "quorlin_model_clear_after_load.vcd";
     std::ofstream(path) << "$var wire 1 ! a $end\n$enddefinitions $end\n#9\n1!\n";
     SignalDatabase db;
     ASSERT_EQ(db.LoadVcd(path), 0);

@@ -14,9 +14,11 @@
 
 namespace {
 
+// Test cases run in parallel processes: every file name carries its test's.
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "quorlin_reader_" + name;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "quorlin_reader_" + test->name() + "_" + name;
 }
 
 std::string WriteFile(const std::string& name, const std::string& text)
@@ -104,6 +106,9 @@ struct MessageCase {
 TEST(VcdReader, FailsWithTheMessageAndLineOfTheFirstFault)
 {
     const std::string h = kHeader;  // six lines
+    std::string nested;
+    for (int i = 0; i <= SignalDatabase::kMaxScopeDepth; ++i)
+        nested += "$scope module m $end\n";
     const MessageCase cases[] = {
         {"unknown var type", "$scope module a $end\n$var wire 1 ! x $end\n$var bogus 1 # y $end\n",
          "Expecting wire, reg or real after $var on line 3"},
@@ -122,6 +127,7 @@ TEST(VcdReader, FailsWithTheMessageAndLineOfTheFirstFault)
          "Can't load transition on line 8"},
         {"width beyond the limit", "$var wire 99999999999 ! x $end\n", "Signal too wide on line 1"},
         {"width just beyond the limit", "$var wire 1048577 ! x $end\n", "Signal too wide on line 1"},
+        {"nesting beyond the limit", nested, "Scope stack overflow on line 10001"},
         {"CRLF lines count like LF lines", "$scope module a $end\r\n$upscope $end\r\n$upscope $end\r\n",
          "Scope stack underflow on line 3"},
     };
@@ -230,10 +236,13 @@ TEST(VcdReader, VariableNamesTakeTheirBitRange)
                        "$var wire 8 % split\n[7:0] $end\n"
                        "$var wire 1 & alone\n$end\n"
                        "$var wire 1 ' last\n\n$end\n"
+                       // Without its $end: a keyword on the next line is a section of its own.
+                       "$var wire 1 ( open\n$scope module inner $end\n$upscope $end\n"
                        "$upscope $end\n"),
               0);
     EXPECT_EQ(List(db, db.nodes[0].firstChild),
-              (std::vector<std::string>{"data[7:0]", "nib[3:0]", "clk", "split[7:0]", "alone", "last"}));
+              (std::vector<std::string>{"data[7:0]", "nib[3:0]", "clk", "split[7:0]", "alone", "last", "open",
+                                        "inner"}));
     EXPECT_EQ(db.GetNodeWidth(Find(db, "m.split[7:0]")), 8);
 }
 
@@ -493,6 +502,7 @@ TEST(VcdReader, ReportsProgressAtLines999And1999)
     };
     // Every line is "$c x $end\n": 10 bytes.
     const Case cases[] = {
+        {0, true, {}},
         {998, true, {}},
         {999, true, {100}},
         {999, false, {100}},
