@@ -78,7 +78,7 @@ protected:
     {
         traces.Init();
         for (int i = 0; i < 10; ++i)
-            traces.Append(i + 1, "n" + std::to_string(i), "top.cpu");
+            traces.Append(i + 1, std::string("n").append(std::to_string(i)), "top.cpu");
     }
     void TearDown() override { traces.FreeAll(); }
 

@@ -227,7 +227,7 @@ TraceList ListOf(int n, std::vector<int> selected)
     TraceList list;
     list.Init();
     for (int i = 0; i < n; ++i)
-        list.Append(i, "n" + std::to_string(i), "top");
+        list.Append(i, std::string("n").append(std::to_string(i)), "top");
     for (int s : selected)
         list.Select(s);
     return list;
