@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # One build tree serves both commands, so it always has the tests and benchmarks.
-packages=(g++ cmake ninja-build make pkg-config qt6-base-dev fonts-liberation2
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev fonts-liberation2
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-run}" = test ]; then
   # The simulators of the end-to-end tests, and clang for the fuzzing build.
