@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QStatusBar>
 #include <cstdio>
 
 #include "shell/main_frame.h"
 #include "shell/user_dialogs.h"
-#include "shell/wait_cursor.h"
-#include "tracelist/config_file.h"
 #include "wave/quorlin_view.h"
 
 namespace {
@@ -31,28 +28,6 @@ public:
     int messages = 0;
 };
 
-// As "Open Config File" does after its dialog.
-bool ShowConfigFile(CQuorlinView& view, const QString& path)
-{
-    ConfigReadResult result;
-    {
-        WaitCursor wait;
-        result = ReadConfigFile(path.toStdString(), view.m_database, view.m_traces);
-    }
-    if (!result.opened) {
-        Dialogs().ShowMessage(QStringLiteral("Can't open %1 for read").arg(path));
-        return false;
-    }
-    view.Layout(CQuorlinView::kLayoutAll);
-    view.PaintAll();
-    if (result.netsNotFound > 0 && g_pStatusBar)
-        g_pStatusBar->showMessage(result.netsNotFound == 1
-                                      ? QStringLiteral("1 net line names no net of the loaded design")
-                                      : QStringLiteral("%1 net lines name no net of the loaded design")
-                                            .arg(result.netsNotFound));
-    return true;
-}
-
 }  // namespace
 
 int RunQuorlin(const CommandLine& line)
@@ -72,7 +47,7 @@ int RunQuorlin(const CommandLine& line)
     if (!line.vcdFile.isEmpty())
         ok = frame.View()->LoadVcdFile(line.vcdFile);
     if (ok && !line.configFile.isEmpty())
-        ok = ShowConfigFile(*frame.View(), line.configFile);
+        ok = frame.View()->OpenConfigFile(line.configFile);
 
     if (!screenshot)
         return QApplication::exec();
