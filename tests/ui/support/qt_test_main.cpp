@@ -1,6 +1,10 @@
 // Test entry for widget tests: a QApplication on the offscreen platform, so the
-// tests need no display and behave the same under ctest, CI and by hand.
+// tests need no display and behave the same under ctest, CI and by hand, and a
+// settings store of their own, so the user's remembered directories neither
+// leak into the tests nor get overwritten by them.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -11,6 +15,9 @@ int main(int argc, char** argv)
     unsetenv("QT_FONT_DPI");
     unsetenv("QT_SCALE_FACTOR");
     QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
