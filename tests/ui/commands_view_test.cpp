@@ -21,6 +21,7 @@
 #include "shell/main_frame.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/user_dialogs.h"
+#include "support/main_frame_fixture.h"
 #include "wave/quorlin_view.h"
 
 namespace {
@@ -69,32 +70,11 @@ $scope module top $end
 $var gizmo 1 ! clk $end
 )";
 
-class CommandsTest : public testing::Test {
+class CommandsTest : public MainFrameFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-        frame = std::make_unique<CMainFrame>();
-        installer = std::make_unique<DialogsInstaller>(dialogs);
-        frame->resize(1200, 800);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view = frame->View();
-    }
-
-    void TearDown() override
-    {
-        installer.reset();
-        frame.reset();
-    }
-
-    QString WriteFile(const QString& name, const std::string& text)
-    {
-        const QString path = dir.filePath(name);
-        std::ofstream(path.toStdString(), std::ios::binary) << text;
-        return path;
+        ASSERT_NO_FATAL_FAILURE(ShowFrame({1200, 800}));
     }
 
     std::string ReadFile(const QString& path)
@@ -169,11 +149,6 @@ protected:
     }
     QColor Pixel(int x, int y) const { return view->BackingImage().pixelColor(x, y); }
 
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<DialogsInstaller> installer;
-    CQuorlinView* view = nullptr;
 };
 
 TEST_F(CommandsTest, ZoomInOutAndFull)

@@ -19,6 +19,7 @@
 #include "shell/main_frame.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/user_dialogs.h"
+#include "support/main_frame_fixture.h"
 #include "wave/quorlin_view.h"
 
 namespace {
@@ -42,19 +43,11 @@ std::string EdgesVcd(int64_t lastTime)
            "#" + std::to_string(lastTime) + "\n1\"\n";
 }
 
-class MouseTest : public testing::Test {
+class MouseTest : public MainFrameFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-        frame = std::make_unique<CMainFrame>();
-        installer = std::make_unique<DialogsInstaller>(dialogs);
-        frame->resize(1200, 800);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view = frame->View();
+        ASSERT_NO_FATAL_FAILURE(ShowFrame({1200, 800}));
         ASSERT_GT(view->m_waveRect.width(), 500);
 
         // One time unit per pixel: the last time is the wave area's width.
@@ -65,12 +58,6 @@ protected:
         view->OnOpenVcdFile();
         ASSERT_EQ(view->LastTime(), lastTime) << view->m_database.message;
         ASSERT_TRUE(dialogs.messages.empty());
-    }
-
-    void TearDown() override
-    {
-        installer.reset();
-        frame.reset();
     }
 
     // Rows by name: a net of scope top, or a comment when it starts with '#'.
@@ -153,11 +140,6 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<DialogsInstaller> installer;
-    CQuorlinView* view = nullptr;
     int64_t lastTime = 0;
 };
 

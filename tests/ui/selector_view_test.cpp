@@ -24,6 +24,7 @@
 #include "shell/main_frame.h"
 #include "shell/scripted_dialogs.h"
 #include "shell/user_dialogs.h"
+#include "support/main_frame_fixture.h"
 #include "wave/quorlin_view.h"
 
 namespace {
@@ -53,34 +54,18 @@ std::string DesignVcd()
     return vcd;
 }
 
-class SelectorTest : public testing::Test {
+class SelectorTest : public MainFrameFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-        frame = std::make_unique<CMainFrame>();
-        installer = std::make_unique<DialogsInstaller>(dialogs);
-        frame->resize(1000, 700);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        view = frame->View();
-        ASSERT_TRUE(view->OpenVcdFile(WriteFile("design.vcd", DesignVcd()))) << view->m_database.message;
+        ASSERT_NO_FATAL_FAILURE(ShowFrame({1000, 700}));
+        ASSERT_TRUE(view->OpenVcdFile(WritePath("design.vcd", DesignVcd()))) << view->m_database.message;
         OpenSelector();
     }
 
-    void TearDown() override
+    std::string WritePath(const QString& name, const std::string& text)
     {
-        installer.reset();
-        frame.reset();
-    }
-
-    std::string WriteFile(const QString& name, const std::string& text)
-    {
-        const std::string path = dir.filePath(name).toStdString();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return WriteFile(name, text).toStdString();
     }
 
     void OpenSelector()
@@ -174,11 +159,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<CMainFrame> frame;
-    std::unique_ptr<DialogsInstaller> installer;
-    CQuorlinView* view = nullptr;
     CSignalSelector* selector = nullptr;
     CSigSelectView* sel = nullptr;
 };
@@ -649,7 +629,7 @@ TEST_F(SelectorTest, LoadingAnotherFileDiscardsTheSelector)
     Press(NetPoint(0));
     Release(NetPoint(0));
     TypeInto(sel->m_netFilterEdit, "zz*");
-    ASSERT_TRUE(view->OpenVcdFile(WriteFile("again.vcd", DesignVcd())));
+    ASSERT_TRUE(view->OpenVcdFile(WritePath("again.vcd", DesignVcd())));
     EXPECT_EQ(view->m_pSelector, nullptr);
 
     OpenSelector();
@@ -659,7 +639,7 @@ TEST_F(SelectorTest, LoadingAnotherFileDiscardsTheSelector)
     EXPECT_EQ(Listed(true).size(), 3u);
 
     // A failed load discards it too: its list would name nodes of the old file.
-    EXPECT_FALSE(view->OpenVcdFile(WriteFile("broken.vcd", "$scope module top $end\n$var gizmo 1 ! a $end\n")));
+    EXPECT_FALSE(view->OpenVcdFile(WritePath("broken.vcd", "$scope module top $end\n$var gizmo 1 ! a $end\n")));
     EXPECT_EQ(view->m_pSelector, nullptr);
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
