@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev fonts-liberation2
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-run}" = test ]; then
-  # The simulators of the end-to-end tests, and clang for the fuzzing build.
-  packages+=(iverilog verilator ghdl clang libclang-rt-14-dev python3)
+  # The simulators of the end-to-end tests (Verilator builds with make), and
+  # clang for the fuzzing build.
+  packages+=(iverilog verilator make ghdl clang libclang-rt-14-dev python3)
 fi
 
 missing=()
