@@ -1,9 +1,11 @@
 // BuildShape and the transition queries over one net whose width, stored
 // values and times come from the input (times may run backwards, as a hostile
 // file's can), seen through a visible range and a drawing area also taken
-// from the input.
+// from the input. Where every transition drawn has a column of its own, the
+// compact shape must equal the literal one record for record.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,7 @@
 #include "waveform/time_axis.h"
 #include "waveform/trace_shape.h"
 #include "waveform/transition_queries.h"
+#include "waveform/literal_shape.h"
 
 namespace {
 
@@ -67,6 +70,26 @@ void CheckShape(const TraceShape& shape, int width)
     }
 }
 
+// True when the times rise and the transitions from the governing one up to
+// the first after the window (which still sets the last label) fall into
+// columns that rise too: then no two share a column and nothing is merged.
+bool EveryTransitionHasItsOwnColumn(const SignalDatabase& db, const SignalRecord& record)
+{
+    const int count = record.transitionCount();
+    for (int i = 1; i < count; ++i)
+        if (db.TransitionTime(record, i) <= db.TransitionTime(record, i - 1))
+            return false;
+    const TimeToX toX(db.window);
+    const int first = GoverningTransition(db, record, db.window.startTime);
+    for (int i = std::max(first, 0) + 1; i < count; ++i) {
+        if (toX(db.TransitionTime(record, i)) <= toX(db.TransitionTime(record, i - 1)))
+            return false;
+        if (db.TransitionTime(record, i) > db.window.endTime)
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -87,10 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db.window.SetTimeRange(range.start, range.end());
     db.window.SetDrawingArea(0, 0, areaWidth, rowHeight);
 
+    const bool ownColumns = EveryTransitionHasItsOwnColumn(db, record);
     for (int format = 0; format <= 3; ++format) {
         const auto shape = BuildShape(db, node, static_cast<DisplayFormat>(format));
         FUZZ_CHECK(shape.has_value());
         CheckShape(*shape, record.width);
+        if (ownColumns)
+            FUZZ_CHECK(shape->records == LiteralShape(db, node, static_cast<DisplayFormat>(format))->records);
     }
 
     const int64_t probe = in.ConsumeIntegral<int64_t>();
