@@ -58,7 +58,9 @@ class InspectFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = ::testing::TempDir() + "inspect_tools_test.vcd";
+        // One file per test: ctest runs the tests of this fixture side by side.
+        path_ = ::testing::TempDir() + "inspect_tools_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vcd";
         std::ofstream(path_) << kDump;
         ASSERT_EQ(db_.LoadVcd(path_), 0) << db_.message;
     }
