@@ -124,8 +124,31 @@ public:
     // designs reach, and a bound on what browsing a path has to walk.
     static constexpr int kMaxScopeDepth = 10000;
 
+    // How LoadVcd spreads a large dump over threads. The defaults suit real
+    // files; tests shrink them to take the threaded path with small inputs.
+    struct LoadSplit {
+        int64_t minDumpBytes = int64_t{64} << 20;  // smaller dumps are read on the calling thread
+        int64_t chunkBytes = int64_t{16} << 20;    // the dump is parsed in pieces of about this size
+        int threads = 0;                           // parsing threads; 0: one per core; 1: none
+    };
+    LoadSplit loadSplit;
+
 private:
     struct Loader;  // the VCD reader's per-call state (vcd_reader.cpp)
+
+    // Where the reader goes on by itself after the threaded dump gave up on
+    // a piece it cannot parse alone (a read failure, a huge token, memory).
+    struct DumpResume {
+        int64_t offset = 0;
+        int64_t line = 1;
+        int64_t quietBeforeLine = 0;  // progress up to this line was reported
+    };
+    // Reads the dump from `offset` (the start of line `line`) to the end of
+    // the file on several threads (parallel_dump.cpp). 0 at the end, -1 on
+    // the first failure (message set), 1 when the reader must go on from
+    // `resume` on its own.
+    int LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset, int64_t line, int threads, DumpResume& resume);
+    struct ChunkParser;  // parses one piece of the dump on any thread (parallel_dump.cpp)
 
     // The helpers below run once per value change while loading; they are
     // inline so that the reader's loop pays no call for them.

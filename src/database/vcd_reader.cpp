@@ -1,16 +1,16 @@
 // The VCD reader: one pass over the file in large blocks, split into tokens in
-// place, driven through the header and dump states.
+// place, driven through the header and dump states. A large dump goes to the
+// threaded reader (parallel_dump.cpp) from its first full line on.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <bit>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -19,224 +19,11 @@
 #endif
 
 #include "database/signal_database.h"
+#include "database/token_stream.h"
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t{16384} << 10;
-// A single token (a name, a code, the digits of one value) may grow the
-// buffer up to this size; a longer one is refused rather than exhausting
-// memory on a hostile file.
-constexpr size_t kMaxBufferBytes = size_t{64} << 20;
-
-constexpr size_t kPadding = 16;
-
-constexpr std::array<bool, 256> MakeSeparators()
-{
-    std::array<bool, 256> table{};
-    table[' '] = table['\t'] = table['\n'] = table['\r'] = true;
-    return table;
-}
-constexpr std::array<bool, 256> kSeparator = MakeSeparators();
-
-// Splits the file into tokens separated by runs of tab, space, carriage
-// return and line feed. A token is a view into the buffer, valid until the
-// next call (NextKeeping keeps one earlier token valid as well). Counts lines
-// and reports progress at the end of lines 999, 1999, ...
-class TokenStream {
-public:
-    TokenStream(int fd, int64_t fileSize, ProgressCallback progress, double* growthHint)
-        : fd_(fd), fileSize_(fileSize), progress_(progress), growthHint_(growthHint)
-    {
-        buffer_.reset(new char[capacity_ + kPadding]);
-        p_ = end_ = buffer_.get();
-        std::memset(end_, ' ', kPadding);
-    }
-
-    [[gnu::always_inline]] bool Next(std::string_view& token) { return Read(token, nullptr, true); }
-    // The next token only if it is on the current line.
-    bool NextOnLine(std::string_view& token) { return Read(token, nullptr, false); }
-    // The next token, keeping `held` (returned earlier) readable: a refill
-    // moves it with the rest of the buffer and updates it.
-    bool NextKeeping(std::string_view& held, std::string_view& token) { return Read(token, &held, true); }
-
-    int64_t line() const { return line_; }
-    bool readFailed() const { return readFailed_; }
-    bool tooLong() const { return tooLong_; }
-    bool failed() const { return readFailed_ || tooLong_; }
-
-private:
-    [[gnu::always_inline]] bool Read(std::string_view& token, std::string_view* held, bool crossLines)
-    {
-        // Most tokens follow a single line feed.
-        if (*p_ == '\n' && crossLines && !kSeparator[static_cast<unsigned char>(p_[1])]) {
-            ++p_;
-            EndLine();
-        } else if (!SkipSeparators(held, crossLines)) {
-            return false;
-        }
-        const char* start = p_;
-        for (;;) {
-            p_ = TokenEnd(p_);
-            if (p_ != end_ || eof_)
-                break;
-            const size_t scanned = static_cast<size_t>(p_ - start);
-            const char* moved = Refill(start, held);
-            if (moved == nullptr)
-                return false;
-            start = moved;
-            p_ = start + scanned;
-        }
-        token = std::string_view(start, static_cast<size_t>(p_ - start));
-        return true;
-    }
-
-    // The first separator at or after `p`, eight bytes at a time: bytes
-    // below '!' are rare inside tokens, and the data ends in a separator.
-    static const char* TokenEnd(const char* p)
-    {
-        for (;;) {
-            uint64_t eight;
-            std::memcpy(&eight, p, 8);
-            const uint64_t low = (eight - 0x2121212121212121ull) & ~eight & 0x8080808080808080ull;
-            if (low == 0) {
-                p += 8;
-                continue;
-            }
-            p += std::countr_zero(low) >> 3;
-            if (kSeparator[static_cast<unsigned char>(*p)])
-                return p;
-            ++p;  // a control character inside the token
-        }
-    }
-
-    bool SkipSeparators(std::string_view* held, bool crossLines)
-    {
-        for (;;) {
-            const char c = *p_;
-            if (c == ' ' || c == '\t' || c == '\r') {
-                if (p_ == end_) {
-                    if (eof_) {
-                        FinishInput();
-                        return false;
-                    }
-                    if (!Refill(p_, held))
-                        return false;
-                    continue;
-                }
-                ++p_;
-            } else if (c == '\n') {
-                if (!crossLines)
-                    return false;
-                ++p_;
-                EndLine();
-            } else {
-                return true;
-            }
-        }
-    }
-
-    // Moves the bytes from `keep` (or from `held`, which comes earlier) to
-    // the start of the buffer, growing it when they fill half of it, and
-    // reads the next block after them. Returns where `keep` now is.
-    const char* Refill(const char* keep, std::string_view* held)
-    {
-        if (failed())
-            return nullptr;
-        const char* from = held != nullptr ? held->data() : keep;
-        const size_t keepOffset = static_cast<size_t>(keep - from);
-        const size_t kept = static_cast<size_t>(end_ - from);
-        bufferStart_ += from - buffer_.get();
-        if (kept > capacity_ / 2) {
-            if (capacity_ * 2 > kMaxBufferBytes) {
-                tooLong_ = true;
-                return nullptr;
-            }
-            std::unique_ptr<char[]> bigger(new char[capacity_ * 2 + kPadding]);
-            std::memcpy(bigger.get(), from, kept);
-            buffer_ = std::move(bigger);
-            capacity_ *= 2;
-        } else {
-            std::memmove(buffer_.get(), from, kept);
-        }
-        char* base = buffer_.get();
-        if (held != nullptr)
-            *held = std::string_view(base, held->size());
-
-        size_t filled = kept;
-        ssize_t n;
-        do {
-            n = ::read(fd_, base + filled, capacity_ - filled);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            readFailed_ = true;
-            return nullptr;
-        }
-        filled += static_cast<size_t>(n);
-        if (n == 0)
-            eof_ = true;
-        else
-            lastByte_ = static_cast<unsigned char>(base[filled - 1]);
-        p_ = base + keepOffset;
-        end_ = base + filled;
-        // Sentinel: every scan stops at the end of the data; the word reads
-        // of TokenEnd may look a few bytes further.
-        std::memset(end_, ' ', kPadding);
-        if (growthHint_ != nullptr && bufferStart_ + static_cast<int64_t>(filled) > 0) {
-            const double hint = static_cast<double>(fileSize_) / static_cast<double>(bufferStart_ + filled);
-            *growthHint_ = hint > 1 ? hint : 1;
-        }
-        if (!bomChecked_) {
-            bomChecked_ = true;
-            if (filled >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0)
-                p_ += 3;  // UTF-8 byte-order mark
-        }
-        return base + keepOffset;
-    }
-
-    void EndLine()
-    {
-        if (--untilProgress_ == 0) {
-            untilProgress_ = 1000;
-            Report(bufferStart_ + (p_ - buffer_.get()));
-        }
-        ++line_;
-    }
-
-    // A last line without a line feed is a line too.
-    void FinishInput()
-    {
-        if (!finished_ && lastByte_ >= 0 && lastByte_ != '\n' && untilProgress_ == 1)
-            Report(fileSize_);
-        finished_ = true;
-    }
-
-    void Report(int64_t position)
-    {
-        if (progress_ == nullptr || fileSize_ <= 0)
-            return;
-        double percent = static_cast<double>(position) / static_cast<double>(fileSize_) * 100.0;
-        percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-        progress_(static_cast<int>(percent));
-    }
-
-    int fd_;
-    int64_t fileSize_;
-    ProgressCallback progress_;
-    double* growthHint_;  // file size over the bytes read so far
-    size_t capacity_ = kBlockBytes;
-    std::unique_ptr<char[]> buffer_;
-    const char* p_;
-    char* end_;
-    int64_t bufferStart_ = 0;  // file offset of buffer_[0]
-    int64_t line_ = 1;
-    int untilProgress_ = 999;
-    int lastByte_ = -1;  // none read yet
-    bool bomChecked_ = false;
-    bool eof_ = false;
-    bool finished_ = false;
-    bool readFailed_ = false;
-    bool tooLong_ = false;
-};
+using vcd::TokenStream;
 
 bool IsVarType(std::string_view word)
 {
@@ -313,8 +100,8 @@ struct SignalDatabase::Loader {
         ExpectTimescale,
     };
 
-    Loader(SignalDatabase& database, int fd, int64_t fileSize)
-        : db(database), tokens(fd, fileSize, database.progress, &database.growthHint_)
+    Loader(SignalDatabase& database, int file, int64_t size)
+        : db(database), fd(file), fileSize(size), tokens(file, size, database.progress, &database.growthHint_)
     {
     }
 
@@ -445,11 +232,41 @@ struct SignalDatabase::Loader {
     int RunDump()
     {
         std::string_view token;
+        const int threads = SplitThreads();
+        if (threads >= 2) {
+            // Finish the current line here: the threads start at a line.
+            while (!tokens.SkipBlankRestOfLine()) {
+                if (!tokens.Next(token))
+                    return 0;
+                if (!TakeDumpToken(token))
+                    return -1;
+            }
+            FlushStaged();
+            SignalDatabase::DumpResume resume;
+            const int result = db.LoadDumpInParallel(fd, fileSize, tokens.offset(), tokens.line(), threads, resume);
+            if (result != 1)
+                return result;
+            vcd::StreamRange range;
+            range.begin = resume.offset;
+            range.firstLine = resume.line;
+            range.quietBeforeLine = resume.quietBeforeLine;
+            tokens = TokenStream(fd, fileSize, db.progress, &db.growthHint_, range);
+        }
         while (tokens.Next(token)) {
             if (!TakeDumpToken(token))
                 return -1;
         }
         return 0;
+    }
+
+    // Threads for the rest of the dump: 0 when it is read here.
+    int SplitThreads() const
+    {
+        const LoadSplit& split = db.loadSplit;
+        const int threads = split.threads > 0 ? split.threads : static_cast<int>(std::thread::hardware_concurrency());
+        if (threads < 2 || fileSize - tokens.offset() < split.minDumpBytes)
+            return 0;
+        return threads;
     }
 
     [[gnu::always_inline]] bool TakeDumpToken(std::string_view token)
@@ -688,6 +505,8 @@ struct SignalDatabase::Loader {
     }
 
     SignalDatabase& db;
+    int fd;
+    int64_t fileSize;
     TokenStream tokens;
     State state = ExpectKeyword;
     std::vector<int> stack;      // open scopes, innermost last

@@ -1,0 +1,255 @@
+// The threaded dump reader against the one-thread reader: the same files,
+// cut into chunks of many sizes, must give the same database, message and
+// progress calls, whatever falls on a chunk boundary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/signal_database.h"
+// The benchmark's generator, compiled into this test for its realistic dumps.
+#include "../bench/vcd_generator.cpp"
+
+namespace {
+
+std::vector<int> gProgress;
+bool gProgressOffThread = false;
+std::thread::id gLoadingThread;
+
+int RecordProgress(int percent)
+{
+    if (std::this_thread::get_id() != gLoadingThread)
+        gProgressOffThread = true;
+    gProgress.push_back(percent);
+    return 0;
+}
+
+struct Loaded {
+    int result = 0;
+    std::vector<int> progress;
+};
+
+Loaded Load(SignalDatabase& db, const std::string& path, int threads, int64_t chunkBytes)
+{
+    db.loadSplit.threads = threads;
+    db.loadSplit.minDumpBytes = 0;
+    db.loadSplit.chunkBytes = chunkBytes;
+    db.SetProgressCallback(RecordProgress);
+    gProgress.clear();
+    gProgressOffThread = false;
+    gLoadingThread = std::this_thread::get_id();
+    Loaded loaded;
+    loaded.result = db.LoadVcd(path);
+    loaded.progress = gProgress;
+    EXPECT_FALSE(gProgressOffThread) << "progress reported from another thread";
+    return loaded;
+}
+
+// Everything a load leaves in the database, compared field by field so that
+// a failure names the first difference.
+void ExpectSameDatabase(const SignalDatabase& expected, const SignalDatabase& actual)
+{
+    EXPECT_EQ(expected.message, actual.message);
+    EXPECT_EQ(expected.timescale, actual.timescale);
+    EXPECT_EQ(expected.currentTime, actual.currentTime);
+    ASSERT_EQ(expected.nodes.size(), actual.nodes.size());
+    for (size_t n = 0; n < expected.nodes.size(); ++n) {
+        const HierNode& e = expected.nodes[n];
+        const HierNode& a = actual.nodes[n];
+        ASSERT_TRUE(e.kind == a.kind && e.nextSibling == a.nextSibling && e.firstChild == a.firstChild &&
+                    e.name == a.name && e.record == a.record)
+            << "node " << n;
+    }
+    ASSERT_EQ(expected.times, actual.times);
+    ASSERT_EQ(expected.records.size(), actual.records.size());
+    for (size_t r = 0; r < expected.records.size(); ++r) {
+        const SignalRecord& e = expected.records[r];
+        const SignalRecord& a = actual.records[r];
+        ASSERT_EQ(e.code, a.code) << "record " << r;
+        ASSERT_EQ(e.width, a.width) << "record " << r;
+        ASSERT_EQ(e.timeIndices, a.timeIndices) << "record " << r << " (" << e.code << ")";
+        ASSERT_EQ(e.values, a.values) << "record " << r << " (" << e.code << ")";
+    }
+}
+
+// Loads `path` on one thread and then threaded with every chunk size given.
+void ExpectSameLoads(const std::string& path, const std::vector<int64_t>& chunkSizes, int threads = 3)
+{
+    SignalDatabase sequential;
+    const Loaded one = Load(sequential, path, 1, 1);
+    for (const int64_t chunkBytes : chunkSizes) {
+        SCOPED_TRACE(path + " in chunks of " + std::to_string(chunkBytes) + " bytes");
+        SignalDatabase threaded;
+        const Loaded many = Load(threaded, path, threads, chunkBytes);
+        EXPECT_EQ(one.result, many.result);
+        EXPECT_EQ(one.progress, many.progress);
+        ExpectSameDatabase(sequential, threaded);
+    }
+}
+
+std::string TempPath(const std::string& name)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "quorlin_parallel_" + test->name() + "_" + name;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text)
+{
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+const std::vector<int64_t> kTinyChunks = {1, 2, 3, 5, 8, 13, 40, 100};
+
+const char* const kHeader =
+    "$timescale 1ns $end\n"
+    "$scope module top $end\n"
+    "$var wire 1 ! clk $end\n"
+    "$var wire 1 \" rst $end\n"
+    "$var wire 8 # bus [7:0] $end\n"
+    "$var wire 40 $x wide [39:0] $end\n"
+    "$var real 64 % level $end\n"
+    "$upscope $end\n"
+    "$enddefinitions $end\n";
+
+TEST(ParallelLoad, FixturesAndExamplesLoadAsOnOneThread)
+{
+    std::vector<std::string> files;
+    for (const char* folder : {QUORLIN_TEST_DATA, QUORLIN_EXAMPLES}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".vcd")
+                files.push_back(entry.path().string());
+        }
+    }
+    ASSERT_GE(files.size(), 5u);
+    for (const std::string& file : files)
+        ExpectSameLoads(file, {1, 7, 64, 1000, 1 << 20});
+}
+
+TEST(ParallelLoad, GeneratedDumpsLoadAsOnOneThread)
+{
+    for (const uint64_t seed : {1u, 2u, 7u}) {
+        VcdGeneratorOptions options;
+        options.seed = seed;
+        options.targetBytes = 300 << 10;
+        options.cores = 2 + static_cast<int>(seed % 3);
+        const std::string path = TempPath("generated_" + std::to_string(seed) + ".vcd");
+        VcdGeneratorResult generated;
+        ASSERT_TRUE(GenerateVcdFile(path, options, generated));
+        ExpectSameLoads(path, {97, 4096, 65536}, 2 + static_cast<int>(seed % 4));
+    }
+}
+
+// Chunks with enough changes to be merged on several threads.
+TEST(ParallelLoad, LargeChunksLoadAsOnOneThread)
+{
+    VcdGeneratorOptions options;
+    options.seed = 11;
+    options.targetBytes = 8 << 20;
+    const std::string path = TempPath("large.vcd");
+    VcdGeneratorResult generated;
+    ASSERT_TRUE(GenerateVcdFile(path, options, generated));
+    ExpectSameLoads(path, {int64_t{3} << 20}, 4);
+}
+
+struct DumpCase {
+    const char* name;
+    std::string dump;  // follows kHeader
+};
+
+TEST(ParallelLoad, DumpsWithConstructsAcrossChunksLoadAsOnOneThread)
+{
+    const DumpCase cases[] = {
+        {"comments", "#0\n1!\n$comment\n  a comment\n  over lines\n$end\n0!\n#5 $comment one line $end 1!\n"
+                     "$comment\n\n\n $end\n#6\n0!\n$comment\n$comment\n$end\n1\"\n"},
+        {"comment_never_closed", "#0\n1!\n$comment\nlast words\n0!\n#9\n"},
+        {"vector_code_on_next_lines", "#0\nb1010\n#\n#1\nb1x\n\n\n$x\nbz #\nb1111 \n #\n"},
+        {"vector_without_code_at_end", "#0\n1!\nb101\n"},
+        {"real_and_string_codes", "#0\nr1.5 %\nr2.5\n%\n#1\nsabc\n%\n1!\nr3\n"},
+        {"real_without_code_at_end", "#0\n1!\nr3.5\n"},
+        {"dump_keywords", "#0\n$dumpvars\n1!\n0\"\nb0 #\n$end\n#10\n$dumpoff\nx!\nx\"\n$end\n#20\n$dumpon\n1!\n$end\n"
+                          "$dumpall 0! 1\" b11 # $end\n#30\n"},
+        {"times_going_backwards", "#10\n1!\n#5\n0!\n#5\n1!\n#20\n#7\n0!\n#7\n#7\n1!\n"},
+        {"changes_before_first_time", "1!\n0\"\n#0\n#0\n1!\n#1\n#1\n0!\n#2\n#1\n1\"\n"},
+        {"many_changes_per_line", "#0 1! 0\" b11 # #5 0! b1 # #6\n1! #6 0!\n"},
+        {"same_time_stamps", "#3\n1!\n#3\n0!\n#3\n#3\n1!\n#4\n#3\n0!\n"},
+        {"digits", "#0\nbXZ01 #\nbhl-uw #\nb0000000011111111xxxxzzzz0101010101010101 $x\nbx $x\nbz $x\n"},
+        {"crlf", "#0\r\n1!\r\nb101 #\r\n$comment\r\nx\r\n$end\r\n#2\r\n0!\r\n"},
+        {"no_trailing_newline", "#0\n1!\n#5\n0!"},
+        {"truncated_last_line", "#0\n1!\n#5\n0!\n#"},
+        {"truncated_vector", "#0\n1!\nb10"},
+        {"blank_lines_and_spaces", "\n\n#0\n   1!   \n\t\n  b1 #  \n\n\n"},
+    };
+    for (const DumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameLoads(WriteFile(std::string(c.name) + ".vcd", kHeader + c.dump), kTinyChunks);
+    }
+}
+
+TEST(ParallelLoad, ErrorsStopWhereTheyStopOnOneThread)
+{
+    std::string longDump = "#0\n";
+    for (int t = 1; t <= 400; ++t)
+        longDump.append("#").append(std::to_string(t)).append(t % 2 ? "\n1!\nb11 #\n" : "\n0!\nb01 #\n");
+    const DumpCase cases[] = {
+        {"unknown_code_first_line", "1?\n#0\n1!\n"},
+        {"unknown_code_early", "#0\n1!\n0?\n1!\n"},
+        {"unknown_code_late", longDump + "1?\n" + longDump},
+        {"bad_time", "#0\n1!\n#abc\n0!\n"},
+        {"unknown_keyword", "#0\n1!\n$foo\n0!\n"},
+        {"unknown_vector_code", "#0\nb101 ?\n1!\n"},
+        {"vector_code_is_a_keyword_on_next_line", "#0\nb101\n$end\n1!\n"},
+        {"error_after_comment", "#0\n$comment\nx\n$end\n1?\n"},
+        {"word_in_comment_is_no_error", "#0\n$comment\n1?\n#x\n$end\n1!\n"},
+        {"error_after_many_lines", longDump + "#zz\n"},
+        {"second_change_on_line_fails", "#0\n1! 1? 0!\n"},
+    };
+    for (const DumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameLoads(WriteFile(std::string(c.name) + ".vcd", kHeader + c.dump), kTinyChunks);
+    }
+}
+
+// A token too long to read makes the threads give the rest of the file back
+// to the one-thread reader, from the start of whatever is open there.
+TEST(ParallelLoad, TokensTooLongFailAsOnOneThread)
+{
+    const std::string huge(70 << 20, '1');
+    std::string lines;
+    for (int i = 0; i < 50; ++i)
+        lines.append("#").append(std::to_string(i)).append("\n1!\n");
+    const DumpCase cases[] = {
+        {"huge_vector", lines + "b" + huge + " #\n0!\n"},
+        {"huge_word_in_comment", lines + "$comment\n" + lines + huge + "\n$end\n0!\n"},
+    };
+    for (const DumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameLoads(WriteFile(std::string(c.name) + ".vcd", kHeader + c.dump), {64, 1000});
+    }
+}
+
+// Progress at lines 999, 1999, ... and at the end of a last line without a
+// line feed, wherever the chunks begin.
+TEST(ParallelLoad, ProgressCallsAreTheSame)
+{
+    std::string dump;
+    int line = 9;  // lines in kHeader
+    for (int t = 0; line < 2997; ++t, line += 2)
+        dump.append("#").append(std::to_string(t)).append(t % 3 ? "\n1!\n" : "\n0!\n");
+    ASSERT_EQ(line, 2997);
+    const std::string withFeed = dump + "1\"\n";
+    const std::string withoutFeed = dump + "1\"\n0!";  // line 2999 ends the file
+    const std::pair<std::string, size_t> files[] = {{withFeed, 2}, {withoutFeed, 3}};
+    for (const auto& [text, calls] : files) {
+        const std::string path = WriteFile("progress.vcd", kHeader + text);
+        ExpectSameLoads(path, {1, 10, 333, 4096});
+        SignalDatabase db;
+        EXPECT_EQ(Load(db, path, 4, 100).progress.size(), calls);
+    }
+}
+
+}  // namespace
