@@ -2,11 +2,13 @@
 // with `wc -l` for a reference speed, loads it into a SignalDatabase and
 // prints the load speed and the memory held per value change.
 //
-//   load_bench [SIZE_MB] [FILE]
+//   load_bench [SIZE_MB] [FILE] [THREADS]
 //
 // SIZE_MB (default 1024) is the size to generate; FILE is used as it is when
 // it exists, else the generated file is written there and kept. Without FILE
-// the file goes to $TMPDIR (or /tmp) and is removed afterwards.
+// (or with "-") the file goes to $TMPDIR (or /tmp) and is removed afterwards.
+// THREADS is the loader's thread count: 0 (the default) one per core, 1 the
+// calling thread alone.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +59,8 @@ int main(int argc, char** argv)
     const uint64_t sizeMb = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
     std::string path;
     bool removeAfter = false;
-    if (argc > 2) {
+    const int threads = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (argc > 2 && std::string(argv[2]) != "-") {
         path = argv[2];
     } else {
         const char* tmp = std::getenv("TMPDIR");
@@ -88,6 +91,7 @@ int main(int argc, char** argv)
     const double wcSeconds = TimeWcLines(path, lines);
 
     auto* database = new SignalDatabase;
+    database->loadSplit.threads = threads;
     const long residentBefore = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
     const int result = database->LoadVcd(path);
@@ -105,8 +109,9 @@ int main(int argc, char** argv)
 
     std::printf("file           %.1f MB, %lld lines\n", megabytes, lines);
     std::printf("wc -l          %.3f s  %8.0f MB/s\n", wcSeconds, megabytes / wcSeconds);
-    std::printf("LoadVcd        %.3f s  %8.0f MB/s  (%.1f%% of wc -l)\n", loadSeconds, megabytes / loadSeconds,
-                100.0 * wcSeconds / loadSeconds);
+    std::printf("LoadVcd        %.3f s  %8.0f MB/s  (%.1f%% of wc -l) on %s\n", loadSeconds, megabytes / loadSeconds,
+                100.0 * wcSeconds / loadSeconds,
+                threads == 1 ? "one thread" : (threads > 1 ? (std::to_string(threads) + " threads").c_str() : "one thread per core"));
     std::printf("value changes  %llu  %.1f million/s\n", changes, changes / loadSeconds / 1e6);
     std::printf("memory held    %.1f MB resident  %.2f bytes per change  (tables: %.2f bytes per change)\n",
                 (residentAfter - residentBefore) / 1e6, perChange,

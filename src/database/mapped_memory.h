@@ -45,4 +45,30 @@ struct MappedAllocator {
     bool operator==(const MappedAllocator<U>&) const { return true; }
 };
 
+// One mapped block of bytes, freed with its owner.
+class MappedBlock {
+public:
+    MappedBlock() = default;
+    explicit MappedBlock(size_t bytes) : bytes_(static_cast<char*>(AllocateMapped(bytes))), size_(bytes) {}
+    MappedBlock(MappedBlock&& other) noexcept : bytes_(other.bytes_), size_(other.size_) { other.bytes_ = nullptr; }
+    MappedBlock& operator=(MappedBlock&& other) noexcept
+    {
+        if (this != &other) {
+            FreeMapped(bytes_, size_);
+            bytes_ = other.bytes_;
+            size_ = other.size_;
+            other.bytes_ = nullptr;
+            other.size_ = 0;
+        }
+        return *this;
+    }
+    ~MappedBlock() { FreeMapped(bytes_, size_); }
+    char* get() const { return bytes_; }
+    size_t size() const { return size_; }
+
+private:
+    char* bytes_ = nullptr;
+    size_t size_ = 0;
+};
+
 }  // namespace vcd

@@ -120,6 +120,7 @@ struct Scratch {
     Table<uint32_t> times;
     Table<uint8_t> values;
     Table<uint32_t> countOf;  // per record, zero between chunks
+    vcd::MappedBlock buffer;  // the token stream's
 };
 
 constexpr size_t kCountPiece = size_t{1} << 20;
@@ -198,7 +199,7 @@ struct SignalDatabase::ChunkParser {
 
     ChunkParser(const SignalDatabase& database, const std::vector<uint32_t>& bytes, Chunk& c, Scratch& s, int fd,
                 int64_t fileSize)
-        : db(database), valueBytes(bytes), chunk(c), scratch(s), tokens(fd, fileSize, nullptr, nullptr, Range(c))
+        : db(database), valueBytes(bytes), chunk(c), scratch(s), tokens(fd, fileSize, nullptr, nullptr, Range(c), &s.buffer)
     {
     }
 
@@ -230,6 +231,7 @@ struct SignalDatabase::ChunkParser {
         }
         if (chunk.outcome == Chunk::Broken)
             Release();
+        scratch.buffer = tokens.TakeBuffer();
     }
 
     // Finishes what the previous chunk left open. False when the chunk ends
@@ -441,10 +443,12 @@ struct SignalDatabase::ChunkParser {
         std::vector<int64_t>& times = db.times;
         const size_t timesBefore = times.size();
         const size_t touched = chunk.store.touched.size();
-        std::vector<uint32_t> global;
         std::vector<std::pair<size_t, size_t>> oldSizes;
+        // Where the chunk's local times land: entry 0 at startIndex, entry
+        // k > 0 at firstIndex + k - 1.
+        uint32_t startIndex = 0;
+        uint32_t firstIndex = 0;
         try {
-            global.resize(chunk.store.times.size() + 1);
             oldSizes.resize(touched);
             auto place = [&](int64_t time, uint32_t& index) {
                 if (times.empty() || times.back() != time) {
@@ -456,9 +460,19 @@ struct SignalDatabase::ChunkParser {
                 index = static_cast<uint32_t>(times.size() - 1);
                 return true;
             };
-            bool placed = !chunk.startTimeUsed || place(db.currentTime, global[0]);
-            for (size_t k = 0; placed && k < chunk.store.times.size(); ++k)
-                placed = place(chunk.store.times[k], global[k + 1]);
+            const Table<int64_t>& local = chunk.store.times;
+            bool placed = !chunk.startTimeUsed || place(db.currentTime, startIndex);
+            if (placed && !local.empty()) {
+                placed = place(local[0], firstIndex);
+                // Every later entry differs from the one before it.
+                const size_t rest = local.size() - 1;
+                if (placed && times.size() + rest > size_t{UINT32_MAX} + 1) {
+                    placed = false;
+                } else if (placed) {
+                    db.MakeRoom(times, rest);
+                    times.insert(times.end(), local.begin() + 1, local.end());
+                }
+            }
             if (!placed) {
                 times.resize(timesBefore);
                 return false;
@@ -495,8 +509,10 @@ struct SignalDatabase::ChunkParser {
             const uint32_t to = chunk.store.firstChange[i + 1];
             r.timeIndices.resize(oldSizes[i].first + (to - from));
             uint32_t* out = r.timeIndices.data() + oldSizes[i].first;
-            for (uint32_t j = from; j < to; ++j)
-                *out++ = global[chunk.store.timeIndices[j]];
+            for (uint32_t j = from; j < to; ++j) {
+                const uint32_t local = chunk.store.timeIndices[j];
+                *out++ = local == 0 ? startIndex : firstIndex + local - 1;
+            }
             const uint8_t* bytes = chunk.store.values.data();
             r.values.insert(r.values.end(), bytes + chunk.store.firstByte[i], bytes + chunk.store.firstByte[i + 1]);
         };
@@ -682,7 +698,7 @@ int SignalDatabase::LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset,
     } pool{lock, changed, stop, {}};
     try {
         pool.threads.reserve(static_cast<size_t>(threads));
-        for (int t = 0; t < threads; ++t)
+        for (int t = 0; t < std::max(threads - 1, 1); ++t)
             pool.threads.emplace_back(work);
     } catch (const std::exception&) {
         // Go on with the threads there are.

@@ -129,7 +129,7 @@ public:
     struct LoadSplit {
         int64_t minDumpBytes = int64_t{64} << 20;  // smaller dumps are read on the calling thread
         int64_t chunkBytes = int64_t{16} << 20;    // the dump is parsed in pieces of about this size
-        int threads = 0;                           // parsing threads; 0: one per core; 1: none
+        int threads = 0;                           // threads in all; 0: one per core; 1: no others
     };
     LoadSplit loadSplit;
 

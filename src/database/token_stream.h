@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/mapped_memory.h"
@@ -58,8 +59,9 @@ struct StreamRange {
 // at the end of lines 999, 1999, ... with the byte position after the line.
 class TokenStream {
 public:
+    // A stream may take over the buffer of an earlier one (`reuse`).
     TokenStream(int fd, int64_t fileSize, ProgressCallback progress, double* growthHint,
-                const StreamRange& range = StreamRange{})
+                const StreamRange& range = StreamRange{}, MappedBlock* reuse = nullptr)
         : fd_(fd), fileSize_(fileSize), progress_(progress), growthHint_(growthHint),
           readPos_(range.begin), limit_(range.end), bufferStart_(range.begin), line_(range.firstLine),
           quietBefore_(range.quietBeforeLine), progressLog_(range.progressLog), bomChecked_(range.begin != 0)
@@ -68,7 +70,12 @@ public:
         const int64_t length = range.end - range.begin;
         if (length < static_cast<int64_t>(capacity_))
             capacity_ = length < 4096 ? 4096 : static_cast<size_t>(length);
-        buffer_ = Block(capacity_ + kPadding);
+        if (reuse != nullptr && reuse->size() >= capacity_ + kPadding) {
+            buffer_ = std::move(*reuse);
+            capacity_ = buffer_.size() - kPadding;
+        } else {
+            buffer_ = MappedBlock(capacity_ + kPadding);
+        }
         p_ = end_ = buffer_.get();
         std::memset(end_, ' ', kPadding);
         // Lines 999, 1999, ... : the first of them at or after the first line.
@@ -98,6 +105,9 @@ public:
         EndLine();
         return true;
     }
+
+    // The buffer, for a later stream; this one is done.
+    MappedBlock TakeBuffer() { return std::move(buffer_); }
 
     int64_t line() const { return line_; }
     // File offset of a byte of the buffer (of a token, or of the read position).
@@ -194,7 +204,7 @@ private:
                 tooLong_ = true;
                 return nullptr;
             }
-            Block bigger(capacity_ * 2 + kPadding);
+            MappedBlock bigger(capacity_ * 2 + kPadding);
             std::memcpy(bigger.get(), from, kept);
             buffer_ = std::move(bigger);
             capacity_ *= 2;
@@ -273,31 +283,7 @@ private:
     ProgressCallback progress_;
     double* growthHint_;  // file size over the bytes read so far
     size_t capacity_ = kBlockBytes;
-    // The buffer, mapped: a stream on a worker thread leaves nothing behind
-    // in that thread's heap.
-    class Block {
-    public:
-        Block() = default;
-        explicit Block(size_t bytes) : bytes_(static_cast<char*>(AllocateMapped(bytes))), size_(bytes) {}
-        Block(Block&& other) noexcept : bytes_(other.bytes_), size_(other.size_) { other.bytes_ = nullptr; }
-        Block& operator=(Block&& other) noexcept
-        {
-            if (this != &other) {
-                FreeMapped(bytes_, size_);
-                bytes_ = other.bytes_;
-                size_ = other.size_;
-                other.bytes_ = nullptr;
-            }
-            return *this;
-        }
-        ~Block() { FreeMapped(bytes_, size_); }
-        char* get() const { return bytes_; }
-
-    private:
-        char* bytes_ = nullptr;
-        size_t size_ = 0;
-    };
-    Block buffer_;
+    MappedBlock buffer_;  // a stream on a worker thread leaves nothing in its heap
     const char* p_;
     char* end_;
     int64_t readPos_;          // file offset of the next read

@@ -132,7 +132,7 @@ TEST(ParallelLoad, FixturesAndExamplesLoadAsOnOneThread)
 
 TEST(ParallelLoad, GeneratedDumpsLoadAsOnOneThread)
 {
-    for (const uint64_t seed : {1u, 2u, 7u}) {
+    for (const uint64_t seed : {1u, 2u, 4u}) {
         VcdGeneratorOptions options;
         options.seed = seed;
         options.targetBytes = 300 << 10;
