@@ -109,9 +109,11 @@ int main(int argc, char** argv)
 
     std::printf("file           %.1f MB, %lld lines\n", megabytes, lines);
     std::printf("wc -l          %.3f s  %8.0f MB/s\n", wcSeconds, megabytes / wcSeconds);
+    const std::string on = threads == 1 ? "one thread"
+                           : threads > 1 ? std::to_string(threads) + " threads"
+                                         : "one thread per core";
     std::printf("LoadVcd        %.3f s  %8.0f MB/s  (%.1f%% of wc -l) on %s\n", loadSeconds, megabytes / loadSeconds,
-                100.0 * wcSeconds / loadSeconds,
-                threads == 1 ? "one thread" : (threads > 1 ? (std::to_string(threads) + " threads").c_str() : "one thread per core"));
+                100.0 * wcSeconds / loadSeconds, on.c_str());
     std::printf("value changes  %llu  %.1f million/s\n", changes, changes / loadSeconds / 1e6);
     std::printf("memory held    %.1f MB resident  %.2f bytes per change  (tables: %.2f bytes per change)\n",
                 (residentAfter - residentBefore) / 1e6, perChange,

@@ -128,18 +128,19 @@ constexpr size_t kCountPiece = size_t{1} << 20;
 constexpr size_t kParallelMergeChanges = size_t{1} << 18;
 
 // Line feeds in [begin, end) of the file; -1 on a read failure.
-int64_t CountLineFeeds(int fd, int64_t begin, int64_t end, std::vector<char>& buffer)
+int64_t CountLineFeeds(int fd, int64_t begin, int64_t end)
 {
-    buffer.resize(kCountPiece);
+    const size_t piece = static_cast<size_t>(std::clamp<int64_t>(end - begin, 1, kCountPiece));
+    const vcd::MappedBlock buffer(piece);
     int64_t count = 0;
     for (int64_t at = begin; at < end;) {
-        const size_t wanted = static_cast<size_t>(std::min<int64_t>(end - at, kCountPiece));
-        const ssize_t n = ::pread(fd, buffer.data(), wanted, at);
+        const size_t wanted = static_cast<size_t>(std::min<int64_t>(end - at, piece));
+        const ssize_t n = ::pread(fd, buffer.get(), wanted, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return -1;
-        count += std::count(buffer.data(), buffer.data() + n, '\n');
+        count += std::count(buffer.get(), buffer.get() + n, '\n');
         at += n;
     }
     return count;
@@ -199,7 +200,8 @@ struct SignalDatabase::ChunkParser {
 
     ChunkParser(const SignalDatabase& database, const std::vector<uint32_t>& bytes, Chunk& c, Scratch& s, int fd,
                 int64_t fileSize)
-        : db(database), valueBytes(bytes), chunk(c), scratch(s), tokens(fd, fileSize, nullptr, nullptr, Range(c), &s.buffer)
+        : db(database), valueBytes(bytes), chunk(c), scratch(s),
+          tokens(fd, fileSize, nullptr, nullptr, Range(c), &s.buffer)
     {
     }
 
@@ -545,7 +547,8 @@ namespace {
 
 // Chunks of about `chunkBytes` from `begin` to the end, each starting at a
 // line; empty on a read failure.
-std::vector<Chunk> SplitDump(int fd, int64_t fileSize, int64_t begin, int64_t firstLine, int64_t chunkBytes, int threads)
+std::vector<Chunk> SplitDump(int fd, int64_t fileSize, int64_t begin, int64_t firstLine, int64_t chunkBytes,
+                             int threads)
 {
     std::vector<int64_t> starts{begin};
     chunkBytes = std::max<int64_t>(chunkBytes, 1);
@@ -567,8 +570,7 @@ std::vector<Chunk> SplitDump(int fd, int64_t fileSize, int64_t begin, int64_t fi
     std::vector<int64_t> feeds(chunks.size());
     ParallelFor(threads, chunks.size(), [&](size_t i) {
         try {
-            std::vector<char> buffer;
-            feeds[i] = CountLineFeeds(fd, chunks[i].begin, chunks[i].end, buffer);
+            feeds[i] = CountLineFeeds(fd, chunks[i].begin, chunks[i].end);
         } catch (const std::bad_alloc&) {
             feeds[i] = -1;
         }
@@ -634,6 +636,32 @@ int SignalDatabase::LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset,
         changed.wait(held, [&] { return jobDone == jobSlices; });
         job = nullptr;
     };
+    // Takes the next chunk to parse (the lock held), with a spare store.
+    auto Claim = [&] {
+        const size_t c = nextChunk++;
+        if (!spare.empty()) {
+            chunks[c].store = std::move(spare.back());
+            spare.pop_back();
+        }
+        return c;
+    };
+    auto Parse = [&](size_t c, Scratch& scratch, bool usable) {
+        Chunk& chunk = chunks[c];
+        chunk.store.Clear();
+        chunk.outcome = Chunk::Broken;
+        if (usable) {
+            try {
+                ChunkParser(*this, valueBytes, chunk, scratch, fd, fileSize).Run();
+            } catch (const std::bad_alloc&) {
+                chunk.outcome = Chunk::Broken;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> held(lock);
+            ready[c] = 1;
+        }
+        changed.notify_all();
+    };
     auto work = [&] {
         Scratch scratch;
         bool usable = true;
@@ -657,27 +685,9 @@ int SignalDatabase::LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset,
                     RunSlice(held);
                     continue;
                 }
-                c = nextChunk++;
-                if (!spare.empty()) {
-                    chunks[c].store = std::move(spare.back());
-                    spare.pop_back();
-                }
+                c = Claim();
             }
-            Chunk& chunk = chunks[c];
-            chunk.store.Clear();
-            chunk.outcome = Chunk::Broken;
-            if (usable) {
-                try {
-                    ChunkParser(*this, valueBytes, chunk, scratch, fd, fileSize).Run();
-                } catch (const std::bad_alloc&) {
-                    chunk.outcome = Chunk::Broken;
-                }
-            }
-            {
-                std::lock_guard<std::mutex> held(lock);
-                ready[c] = 1;
-            }
-            changed.notify_all();
+            Parse(c, scratch, usable);
         }
     };
     struct Pool {
@@ -706,12 +716,25 @@ int SignalDatabase::LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset,
     if (pool.threads.empty())
         return 1;
 
-    Scratch ownScratch;  // for chunks parsed again here
-    Carry carry;         // what the merged chunks leave open
+    Scratch ownScratch;  // for the chunks parsed here
+    bool ownUsable = true;
+    try {
+        ownScratch.countOf.assign(records.size(), 0);
+    } catch (const std::bad_alloc&) {
+        ownUsable = false;
+    }
+    Carry carry;  // what the merged chunks leave open
     for (size_t c = 0; c < chunks.size(); ++c) {
-        {
+        for (;;) {
+            // Parse here too while the next chunk to merge is not ready.
             std::unique_lock<std::mutex> held(lock);
-            changed.wait(held, [&] { return ready[c] != 0; });
+            auto canClaim = [&] { return ownUsable && nextChunk < chunks.size() && nextChunk < merged + window; };
+            changed.wait(held, [&] { return ready[c] != 0 || canClaim(); });
+            if (ready[c] != 0)
+                break;
+            const size_t claimed = Claim();
+            held.unlock();
+            Parse(claimed, ownScratch, true);
         }
         Chunk& chunk = chunks[c];
         if (carry.kind != Carry::None) {
@@ -725,8 +748,8 @@ int SignalDatabase::LoadDumpInParallel(int fd, int64_t fileSize, int64_t offset,
             again.carryIn = carry;
             again.outcome = Chunk::Broken;
             try {
-                if (ownScratch.countOf.size() != records.size())
-                    ownScratch.countOf.assign(records.size(), 0);
+                if (!ownUsable)
+                    throw std::bad_alloc();
                 ChunkParser(*this, valueBytes, again, ownScratch, fd, fileSize).Run();
             } catch (const std::bad_alloc&) {
                 again.outcome = Chunk::Broken;

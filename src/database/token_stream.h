@@ -217,7 +217,8 @@ private:
 
         size_t filled = kept;
         const size_t room = capacity_ - filled;
-        const size_t wanted = limit_ - readPos_ < static_cast<int64_t>(room) ? static_cast<size_t>(limit_ - readPos_) : room;
+        const int64_t left = limit_ - readPos_;
+        const size_t wanted = left < static_cast<int64_t>(room) ? static_cast<size_t>(left) : room;
         ssize_t n = 0;
         if (wanted > 0) {
             do {
