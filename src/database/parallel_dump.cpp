@@ -22,39 +22,15 @@
 #include "database/mapped_memory.h"
 #include "database/signal_database.h"
 #include "database/token_stream.h"
+#include "database/vcd_words.h"
 
 namespace {
 
+using vcd::IsDumpKeyword;
+using vcd::LeadingInteger;
 using vcd::TokenStream;
 template <typename T>
 using Table = std::vector<T, vcd::MappedAllocator<T>>;
-
-bool LeadingTime(std::string_view text, int64_t& value)
-{
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        ++i;
-    if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        return false;
-    constexpr uint64_t kLimit = uint64_t{1} << 63;
-    uint64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const unsigned digit = static_cast<unsigned>(text[i] - '0');
-        magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
-    }
-    if (negative)
-        value = magnitude >= kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude);
-    else
-        value = magnitude >= kLimit ? INT64_MAX : static_cast<int64_t>(magnitude);
-    return true;
-}
-
-bool IsDumpKeyword(std::string_view word)
-{
-    return word == "$end" || word == "$dumpvars" || word == "$dumpall" || word == "$dumpon" ||
-           word == "$dumpoff";
-}
 
 // What a chunk leaves open for the next one at its end.
 struct Carry {
@@ -288,7 +264,7 @@ struct SignalDatabase::ChunkParser {
         switch (token[0]) {
         case '#': {
             int64_t time = 0;
-            if (!LeadingTime(token.substr(1), time))
+            if (!LeadingInteger(token.substr(1), time))
                 return Fail("Can't read time");
             currentTime = time;
             chunk.sawTime = true;
@@ -392,6 +368,11 @@ struct SignalDatabase::ChunkParser {
     // Counting sort of the logged changes by record.
     void Group()
     {
+        if (scratch.records.size() > UINT32_MAX) {
+            // Only a line of gigabytes holds so many; the reader takes it.
+            chunk.outcome = Chunk::Broken;
+            return;
+        }
         Table<uint32_t>& countOf = scratch.countOf;
         for (const uint32_t record : scratch.records) {
             if (countOf[record]++ == 0)
