@@ -3,11 +3,12 @@
 #
 #   scripts/fuzz.sh [-j PARALLEL] [-b BUILD_DIR] SECONDS [TARGET...]
 #
-# TARGET is a name from fuzz/*_fuzz.cpp (load_vcd, vcd_dump, config_file,
-# value_format, trace_shape); all of them by default. Each runs SECONDS on a
-# working corpus in BUILD_DIR/corpus/TARGET, seeded from fuzz/corpus/TARGET and
-# kept between runs; faulting inputs land in BUILD_DIR/artifacts/TARGET and the
-# log in BUILD_DIR/logs/TARGET.log. At most PARALLEL targets run at once (1).
+# TARGET is a name from fuzz/*_fuzz.cpp (load_vcd, vcd_dump, parallel_load,
+# decode_change, config_file, value_format, trace_shape); all by default. Each
+# runs SECONDS on a working corpus in BUILD_DIR/corpus/TARGET, seeded from
+# fuzz/corpus/TARGET and kept between runs; faulting inputs land in
+# BUILD_DIR/artifacts/TARGET and the log in BUILD_DIR/logs/TARGET.log. At most
+# PARALLEL targets run at once (1).
 # The exit status is non-zero when any target found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ while getopts "j:b:" opt; do
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '4,12p' "$0"; exit 2; }
+[ $# -ge 1 ] || { sed -n '4,13p' "$0"; exit 2; }
 seconds=$1; shift
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -42,7 +43,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts" "$build/logs"
   local dict=()
   case $name in
-    *vcd*) dict=(-dict=fuzz/vcd.dict) ;;
+    *vcd* | parallel_load) dict=(-dict=fuzz/vcd.dict) ;;
     config_file) dict=(-dict=fuzz/config.dict) ;;
   esac
   cp -n fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
