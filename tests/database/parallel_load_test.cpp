@@ -228,7 +228,9 @@ TEST(ParallelLoad, TokensTooLongFailAsOnOneThread)
     };
     for (const DumpCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectSameLoads(WriteFile(std::string(c.name) + ".vcd", kHeader + c.dump), {64, 1000});
+        const std::string path = WriteFile(std::string(c.name) + ".vcd", kHeader + c.dump);
+        ExpectSameLoads(path, {64, 1000});
+        std::filesystem::remove(path);  // too big to leave behind
     }
 }
 
