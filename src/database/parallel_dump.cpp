@@ -407,6 +407,8 @@ struct SignalDatabase::ChunkParser {
             const uint32_t slot = countOf[record];
             chunk.store.timeIndices[changePlace[slot]++] = scratch.times[c];
             const uint32_t n = valueBytes[record];
+            if (n == 0)
+                continue;  // a signal of width 0 has no value bytes, nor a table for them
             std::memcpy(chunk.store.values.data() + bytePlace[slot], value, n);
             bytePlace[slot] += n;
             value += n;
@@ -497,7 +499,8 @@ struct SignalDatabase::ChunkParser {
                 *out++ = local == 0 ? startIndex : firstIndex + local - 1;
             }
             const uint8_t* bytes = chunk.store.values.data();
-            r.values.insert(r.values.end(), bytes + chunk.store.firstByte[i], bytes + chunk.store.firstByte[i + 1]);
+            if (chunk.store.firstByte[i + 1] != chunk.store.firstByte[i])
+                r.values.insert(r.values.end(), bytes + chunk.store.firstByte[i], bytes + chunk.store.firstByte[i + 1]);
         };
         if (threads > 1 && chunk.store.timeIndices.size() >= kParallelMergeChanges) {
             const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads) * 4);

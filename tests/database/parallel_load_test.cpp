@@ -113,6 +113,7 @@ const char* const kHeader =
     "$var wire 8 # bus [7:0] $end\n"
     "$var wire 40 $x wide [39:0] $end\n"
     "$var real 64 % level $end\n"
+    "$var wire 0 & none $end\n"
     "$upscope $end\n"
     "$enddefinitions $end\n";
 
@@ -178,6 +179,7 @@ TEST(ParallelLoad, DumpsWithConstructsAcrossChunksLoadAsOnOneThread)
         {"many_changes_per_line", "#0 1! 0\" b11 # #5 0! b1 # #6\n1! #6 0!\n"},
         {"same_time_stamps", "#3\n1!\n#3\n0!\n#3\n#3\n1!\n#4\n#3\n0!\n"},
         {"digits", "#0\nbXZ01 #\nbhl-uw #\nb0000000011111111xxxxzzzz0101010101010101 $x\nbx $x\nbz $x\n"},
+        {"width_zero", "#0\nb0 &\n1&\n#1\nb1 &\n1!\n0&\n"},
         {"crlf", "#0\r\n1!\r\nb101 #\r\n$comment\r\nx\r\n$end\r\n#2\r\n0!\r\n"},
         {"no_trailing_newline", "#0\n1!\n#5\n0!"},
         {"truncated_last_line", "#0\n1!\n#5\n0!\n#"},
@@ -239,12 +241,12 @@ TEST(ParallelLoad, TokensTooLongFailAsOnOneThread)
 TEST(ParallelLoad, ProgressCallsAreTheSame)
 {
     std::string dump;
-    int line = 9;  // lines in kHeader
-    for (int t = 0; line < 2997; ++t, line += 2)
+    int line = 10;  // lines in kHeader
+    for (int t = 0; line < 2998; ++t, line += 2)
         dump.append("#").append(std::to_string(t)).append(t % 3 ? "\n1!\n" : "\n0!\n");
-    ASSERT_EQ(line, 2997);
-    const std::string withFeed = dump + "1\"\n";
-    const std::string withoutFeed = dump + "1\"\n0!";  // line 2999 ends the file
+    ASSERT_EQ(line, 2998);
+    const std::string withFeed = dump;  // line 2998 ends the file
+    const std::string withoutFeed = dump + "0!";  // line 2999 ends the file
     const std::pair<std::string, size_t> files[] = {{withFeed, 2}, {withoutFeed, 3}};
     for (const auto& [text, calls] : files) {
         const std::string path = WriteFile("progress.vcd", kHeader + text);
