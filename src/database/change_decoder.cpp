@@ -178,40 +178,16 @@ int SignalDatabase::AppendTransition(int record, const uint8_t* value)
 {
     if (record < 0 || record >= static_cast<int>(records.size()))
         return -1;
-    SignalRecord& r = records[record];
-    const size_t oldSize = r.values.size();
-    try {
-        const int64_t time = TimeIndexForAppend();
-        if (time < 0)
-            return -1;
-        MakeRoom(r.values, r.ValueBytes());
-        MakeRoom(r.timeIndices, 1);
-        r.values.insert(r.values.end(), value, value + r.ValueBytes());
-        r.timeIndices.push_back(static_cast<uint32_t>(time));
-    } catch (const std::bad_alloc&) {
-        r.values.resize(oldSize);
-        return -1;
-    }
-    return 0;
+    return AppendChange(record, [value](uint8_t* out, int n) {
+        if (n > 0)
+            std::memcpy(out, value, static_cast<size_t>(n));
+    });
 }
 
 int SignalDatabase::AppendDigits(int record, std::string_view digits)
 {
-    SignalRecord& r = records[record];
-    const size_t oldSize = r.values.size();
-    try {
-        const int64_t time = TimeIndexForAppend();
-        if (time < 0)
-            return -1;
-        const int n = r.ValueBytes();
-        MakeRoom(r.values, n);
-        MakeRoom(r.timeIndices, 1);
-        r.values.resize(oldSize + n);
-        PackDigits(digits, r.width, r.values.data() + oldSize, n);
-        r.timeIndices.push_back(static_cast<uint32_t>(time));
-    } catch (const std::bad_alloc&) {
-        r.values.resize(oldSize);
-        return -1;
-    }
-    return 0;
+    const int width = records[record].width;
+    return AppendChange(record, [digits, width](uint8_t* out, int n) {
+        PackDigits(digits, width, out, n);
+    });
 }

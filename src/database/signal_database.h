@@ -167,6 +167,11 @@ private:
         return static_cast<int64_t>(times.size()) - 1;
     }
 
+    // Appends one change at `currentTime`: `fill` writes its ValueBytes()
+    // bytes into zeroed room at the end of the record's values. -1 when
+    // memory or the table of time indices runs out; nothing is kept then.
+    template <typename Fill>
+    int AppendChange(int record, Fill fill);
     // Appends one change whose bit 0 is `cell` and whose other bits are 0.
     int AppendCell(int record, int cell);
     // Appends one change decoded from the digits of a vector value.
@@ -214,7 +219,8 @@ inline int SignalDatabase::FindCode(std::string_view code) const
     return -1;
 }
 
-inline int SignalDatabase::AppendCell(int record, int cell)
+template <typename Fill>
+inline int SignalDatabase::AppendChange(int record, Fill fill)
 {
     SignalRecord& r = records[record];
     const size_t oldSize = r.values.size();
@@ -225,16 +231,20 @@ inline int SignalDatabase::AppendCell(int record, int cell)
         const int n = r.ValueBytes();
         MakeRoom(r.values, n);
         MakeRoom(r.timeIndices, 1);
-        if (n == 1) {
-            r.values.push_back(static_cast<uint8_t>(cell));
-        } else if (n > 1) {
-            r.values.resize(oldSize + n);
-            r.values[oldSize] = static_cast<uint8_t>(cell);
-        }
+        r.values.resize(oldSize + n);
+        fill(r.values.data() + oldSize, n);
         r.timeIndices.push_back(static_cast<uint32_t>(time));
     } catch (const std::bad_alloc&) {
         r.values.resize(oldSize);
         return -1;
     }
     return 0;
+}
+
+inline int SignalDatabase::AppendCell(int record, int cell)
+{
+    return AppendChange(record, [cell](uint8_t* out, int n) {
+        if (n > 0)
+            out[0] = static_cast<uint8_t>(cell);
+    });
 }
