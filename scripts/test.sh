@@ -9,7 +9,7 @@
 # Exits non-zero when any of the three fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-build=$1
+build=${1%/}
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_checks=1
