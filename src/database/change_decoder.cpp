@@ -123,9 +123,12 @@ int SignalDatabase::RegisterCode(std::string_view code, int width)
 
 int SignalDatabase::AddToBucket(int record, std::string_view code)
 {
+    IdBucket& bucket = idBuckets.buckets[IdBucketTable::Key(code)];
     try {
-        idBuckets.buckets[IdBucketTable::Key(code)].indices.push_back(record);
+        bucket.indices.push_back(record);
+        bucket.fingerprints.push_back(IdBucketTable::Fingerprint(code));
     } catch (const std::bad_alloc&) {
+        bucket.indices.resize(bucket.fingerprints.size());
         return -1;
     }
     return 0;

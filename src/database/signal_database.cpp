@@ -25,8 +25,10 @@ void Release(std::vector<T>& table)
 void SignalDatabase::InitDatabase()
 {
     message.clear();
-    for (IdBucket& bucket : idBuckets.buckets)
+    for (IdBucket& bucket : idBuckets.buckets) {
         Release(bucket.indices);
+        Release(bucket.fingerprints);
+    }
     window = TimeWindow{};
     Release(nodes);
     timescale = "1ns";
@@ -56,8 +58,10 @@ void SignalDatabase::ClearDatabase()
     currentTime = 0;
 
     for (IdBucket& bucket : idBuckets.buckets) {
-        if (bucket.indices.capacity() != 0)
+        if (bucket.indices.capacity() != 0) {
             Release(bucket.indices);
+            Release(bucket.fingerprints);
+        }
     }
 }
 
@@ -86,7 +90,8 @@ size_t SignalDatabase::BytesHeld() const
     size_t bytes = StringHeapBytes(message) + StringHeapBytes(timescale);
     bytes += idBuckets.buckets.capacity() * sizeof(IdBucket);
     for (const IdBucket& bucket : idBuckets.buckets)
-        bytes += bucket.indices.capacity() * sizeof(int);
+        bytes += bucket.indices.capacity() * sizeof(int) +
+                 bucket.fingerprints.capacity() * sizeof(uint64_t);
     bytes += nodes.capacity() * sizeof(HierNode);
     for (const HierNode& node : nodes)
         bytes += StringHeapBytes(node.name);

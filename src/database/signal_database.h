@@ -205,15 +205,14 @@ inline int SignalDatabase::FindCode(std::string_view code) const
 {
     if (code.empty())
         return -1;
-    for (const int index : idBuckets.buckets[IdBucketTable::Key(code)].indices) {
-        // Codes are a few characters: a plain loop beats a call to memcmp.
-        const std::string& candidate = records[index].code;
-        if (candidate.size() != code.size())
+    const IdBucket& bucket = idBuckets.buckets[IdBucketTable::Key(code)];
+    const uint64_t fingerprint = IdBucketTable::Fingerprint(code);
+    const size_t count = bucket.fingerprints.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (bucket.fingerprints[k] != fingerprint)
             continue;
-        size_t i = 0;
-        while (i < code.size() && candidate[i] == code[i])
-            ++i;
-        if (i == code.size())
+        const int index = bucket.indices[k];
+        if (code.size() <= IdBucketTable::kFingerprintBytes || records[index].code == code)
             return index;
     }
     return -1;

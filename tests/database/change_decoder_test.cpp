@@ -135,6 +135,23 @@ TEST(ChangeDecoder, CodesSharingTheirFirstTwoCharactersShareABucket)
     EXPECT_EQ(db.FindCode(""), -1);
 }
 
+TEST(ChangeDecoder, CodesAlikeInTheirFirstSevenCharactersAreToldApart)
+{
+    // Fingerprints hold a code's length and first seven bytes; longer codes
+    // that share them, and codes with a NUL byte, must still be found exactly.
+    SignalDatabase db;
+    const std::string_view codes[] = {"abcdefgh", "abcdefgi", "abcdefg", "abcdefghijk",
+                                      std::string_view("ab\0", 3), "ab"};
+    for (std::string_view code : codes)
+        db.RegisterCode(code, 1);
+    ASSERT_EQ(db.records.size(), std::size(codes));
+    for (int i = 0; i < static_cast<int>(std::size(codes)); ++i)
+        EXPECT_EQ(db.FindCode(codes[i]), i) << i;
+    EXPECT_EQ(db.FindCode("abcdefgj"), -1);
+    EXPECT_EQ(db.FindCode("abcdefghij"), -1);
+    EXPECT_EQ(db.FindCode(std::string_view("ab\0\0", 4)), -1);
+}
+
 TEST(ChangeDecoder, RegisteringACodeAgainKeepsItsFirstWidth)
 {
     SignalDatabase db;
