@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "database/signal_database.h"
-#include "inspect_options.h"
-#include "inspect_report.h"
+#include "tool_options.h"
+#include "load_report.h"
 #include "name_search.h"
 
 namespace {

@@ -98,34 +98,6 @@ protected:
         ASSERT_TRUE(dialogs.messages.empty());
     }
 
-    // Rows by dotted name, or comments when they start with '#'.
-    void ShowRows(const std::vector<std::string>& rows)
-    {
-        SignalDatabase& db = view->m_database;
-        for (const std::string& row : rows) {
-            if (row[0] == '#') {
-                view->m_traces.AppendComment(row.substr(1));
-                continue;
-            }
-            const size_t dot = row.rfind('.');
-            const std::string scope = row.substr(0, dot);
-            const std::string name = row.substr(dot + 1);
-            db.ResetToTop();
-            std::stringstream parts(scope);
-            for (std::string part; std::getline(parts, part, '.');)
-                ASSERT_EQ(db.EnterScope(part), 0) << part;
-            int node = -1;
-            for (const char* net = db.FirstNet(); net; net = db.NextNet())
-                if (name == net)
-                    node = db.GetLastNet();
-            ASSERT_GE(node, 0) << row;
-            view->m_traces.Append(node, name, scope);
-        }
-        view->MeasureContent(CQuorlinView::kLayoutAll);
-        view->RedrawWave();
-        view->PaintAll();
-    }
-
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;

@@ -60,29 +60,6 @@ protected:
         ASSERT_TRUE(dialogs.messages.empty());
     }
 
-    // Rows by name: a net of scope top, or a comment when it starts with '#'.
-    void ShowRows(const std::vector<std::string>& rows)
-    {
-        SignalDatabase& db = view->m_database;
-        for (const std::string& row : rows) {
-            if (row[0] == '#') {
-                view->m_traces.AppendComment(row.substr(1));
-                continue;
-            }
-            db.ResetToTop();
-            ASSERT_EQ(db.EnterScope("top"), 0);
-            int node = -1;
-            for (const char* net = db.FirstNet(); net; net = db.NextNet())
-                if (row == net)
-                    node = db.GetLastNet();
-            ASSERT_GE(node, 0) << row;
-            view->m_traces.Append(node, row, "top");
-        }
-        view->MeasureContent(CQuorlinView::kLayoutAll);
-        view->RedrawWave();
-        view->PaintAll();
-    }
-
     void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint at,
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -145,7 +122,7 @@ protected:
 
 TEST_F(MouseTest, LeftClickPlacesC1AndSnapsToTheNetUnderThePointer)
 {
-    ShowRows({"clk", "#gap", "tick"});
+    ShowRows({"top.clk", "#gap", "top.tick"});
     view->m_cursorTime[1] = 700;  // C2 out of the way: it is drawn over C1
     struct Case { int64_t t; int row; int64_t expected; const char* why; };
     const Case cases[] = {
@@ -173,7 +150,7 @@ TEST_F(MouseTest, LeftClickPlacesC1AndSnapsToTheNetUnderThePointer)
 
 TEST_F(MouseTest, RightClickPlacesC2)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     Click(Qt::RightButton, {WaveX(202), RowY(0)});
     EXPECT_EQ(view->m_cursorTime[1], 200);
     EXPECT_EQ(view->m_cursorTime[0], 0);
@@ -182,7 +159,7 @@ TEST_F(MouseTest, RightClickPlacesC2)
 
 TEST_F(MouseTest, C1FollowsTheHeldButtonOnlyInsideTheWaveArea)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     const int y = RowY(3);  // below the list: no snapping
     Press(Qt::LeftButton, {WaveX(50), y});
     Move({WaveX(150), y}, Qt::LeftButton);
@@ -200,7 +177,7 @@ TEST_F(MouseTest, C1FollowsTheHeldButtonOnlyInsideTheWaveArea)
 
 TEST_F(MouseTest, BothCursorsCanBeDraggedAtOnce)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     const int y = RowY(3);
     Press(Qt::LeftButton, {WaveX(50), y});
     Send(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
@@ -212,7 +189,7 @@ TEST_F(MouseTest, BothCursorsCanBeDraggedAtOnce)
 
 TEST_F(MouseTest, ADragEndsWhenItsButtonIsNoLongerHeld)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     const int y = RowY(3);
     Press(Qt::LeftButton, {WaveX(50), y});
     // The release went to a menu: the next move arrives without the button.
@@ -225,7 +202,7 @@ TEST_F(MouseTest, SelectionClicksFollowCtrlAndShift)
 {
     std::vector<std::string> rows;
     for (int i = 0; i < 10; ++i)
-        rows.push_back(i % 2 ? "clk" : "tick");
+        rows.push_back(i % 2 ? "top.clk" : "top.tick");
     ShowRows(rows);
     const int x = view->m_namesRect.left() + 20;
 
@@ -257,7 +234,7 @@ TEST_F(MouseTest, SelectionClicksFollowCtrlAndShift)
 
 TEST_F(MouseTest, ClicksAboveTheFirstAndBelowTheLastRow)
 {
-    ShowRows({"clk", "tick"});
+    ShowRows({"top.clk", "top.tick"});
     const int x = view->m_namesRect.left() + 20;
     Click(Qt::LeftButton, {x, view->m_namesRect.top() + 1});  // the 5 pixels above row 0
     EXPECT_EQ(Selected(), (std::vector<int>{0}));
@@ -267,7 +244,7 @@ TEST_F(MouseTest, ClicksAboveTheFirstAndBelowTheLastRow)
 
 TEST_F(MouseTest, ClicksFollowTheVerticalScrolling)
 {
-    ShowRows(std::vector<std::string>(100, "clk"));
+    ShowRows(std::vector<std::string>(100, "top.clk"));
     ASSERT_LT(view->m_vertScrollPage, 10000);
     // Scrolled to the end, the last row ends at the bottom of the column.
     view->m_vertScrollPos = 10000 - view->m_vertScrollPage;
@@ -284,7 +261,7 @@ TEST_F(MouseTest, ClicksFollowTheVerticalScrolling)
 
 TEST_F(MouseTest, RightClickInTheNamesSetsTheInsertionPoint)
 {
-    ShowRows({"clk", "tick", "clk"});
+    ShowRows({"top.clk", "top.tick", "top.clk"});
     const int x = view->m_namesRect.left() + 20;
     const int rowTop = view->m_tracesTop + 5 + 2 * view->m_rowHeight;  // row 2's text
 
@@ -307,7 +284,7 @@ TEST_F(MouseTest, RightClickInTheNamesSetsTheInsertionPoint)
 
 TEST_F(MouseTest, NamesDividerFollowsThePointerWithinItsLimits)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     const int y = 200;
     Press(Qt::LeftButton, {view->m_namesRight + 2, y});
     EXPECT_EQ(view->m_leftDrag, CQuorlinView::DragMode::NamesSizer);
@@ -336,7 +313,7 @@ TEST_F(MouseTest, NamesDividerFollowsThePointerWithinItsLimits)
 
 TEST_F(MouseTest, ValuesDividerMovesTheWaveAreaWithinItsLimits)
 {
-    ShowRows({"clk"});
+    ShowRows({"top.clk"});
     view->m_cursorTime = {100, 500};
     view->PaintAll();
     const int y = 200;
@@ -369,7 +346,7 @@ TEST_F(MouseTest, ValuesDividerMovesTheWaveAreaWithinItsLimits)
 
 TEST_F(MouseTest, TheStatusBarNamesTheRowUnderThePointer)
 {
-    ShowRows({"clk", "#bus signals"});
+    ShowRows({"top.clk", "#bus signals"});
     const int x = view->m_namesRect.left() + 20;
     Move({x, RowY(0)}, Qt::NoButton);
     EXPECT_EQ(g_pStatusBar->currentMessage(), "top.clk");

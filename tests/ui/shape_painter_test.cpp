@@ -11,6 +11,7 @@
 
 #include "waveform/literal_shape.h"
 #include "waveform/net_builder.h"
+#include "waveform/shape_records.h"
 #include "waveform/trace_shape.h"
 
 namespace {
@@ -45,18 +46,6 @@ QImage Render(const TraceShape& shape, int width, int height, QPoint offset = QP
     QPainter painter(&image);
     PaintTraceShape(painter, shape, Style(height - offset.y()), offset);
     return image;
-}
-
-ShapeRecord Record(ShapeKind kind, int x1, int y1, int x2, int y2, std::string label = "")
-{
-    ShapeRecord r;
-    r.kind = kind;
-    r.x1 = x1;
-    r.y1 = y1;
-    r.x2 = x2;
-    r.y2 = y2;
-    r.label = std::move(label);
-    return r;
 }
 
 // The pixels of `image` in colour `color`, as "x,y" texts, in row order.
@@ -103,8 +92,8 @@ TEST(PaintTraceShape, LevelLinesAreLitUpToTheirLastPoint)
 TEST(PaintTraceShape, RunsAndBlocks)
 {
     TraceShape shape;
-    shape.records.push_back(Record(ShapeKind::HighZRun, 5, 4, 15, 8));
-    shape.records.push_back(Record(ShapeKind::UnknownRun, 15, 0, 25, 8));
+    shape.records.push_back(Box(ShapeKind::HighZRun, 5, 4, 15, 8));
+    shape.records.push_back(Box(ShapeKind::UnknownRun, 15, 0, 25, 8));
     const QImage image = Render(shape, 40, 9);
     EXPECT_EQ(PixelsOf(image, kBrown), Span(5, 14, 4, 4));
     EXPECT_EQ(PixelsOf(image, kRed), Span(15, 24, 0, 7));  // the bottom row stays clear
@@ -113,9 +102,9 @@ TEST(PaintTraceShape, RunsAndBlocks)
 TEST(PaintTraceShape, BusBoxesAreOpenOnTheRightAndHighZClosesThePreviousBox)
 {
     TraceShape shape;
-    shape.records.push_back(Record(ShapeKind::BusSegment, 2, 0, 10, 8));
-    shape.records.push_back(Record(ShapeKind::BusHighZ, 10, 0, 20, 4));
-    shape.records.push_back(Record(ShapeKind::BusUnknown, 20, 0, 30, 8));
+    shape.records.push_back(Box(ShapeKind::BusSegment, 2, 0, 10, 8));
+    shape.records.push_back(Box(ShapeKind::BusHighZ, 10, 0, 20, 4));
+    shape.records.push_back(Box(ShapeKind::BusUnknown, 20, 0, 30, 8));
     const QImage image = Render(shape, 40, 9);
     // Box: bottom from x2 back to x1, up the left side, the top up to x2.
     const auto box = Sorted(Span(3, 10, 8, 8), Sorted(Span(2, 2, 1, 8), Span(2, 9, 0, 0)));
@@ -139,9 +128,9 @@ TEST(PaintTraceShape, LabelsOnlyWhereTheyFit)
     // "a5" takes 2 * digit / 10 pixels; the box from x1 = 0 offers x2 - 1.
     const int needed = (2 * digit + 9) / 10 + 1;
     TraceShape fits;
-    fits.records.push_back(Record(ShapeKind::BusSegment, 0, 0, needed + 1, 8, "a5"));
+    fits.records.push_back(Box(ShapeKind::BusSegment, 0, 0, needed + 1, 8, "a5"));
     TraceShape tight;
-    tight.records.push_back(Record(ShapeKind::BusSegment, 0, 0, 2 * digit / 10 + 1, 8, "a5"));
+    tight.records.push_back(Box(ShapeKind::BusSegment, 0, 0, 2 * digit / 10 + 1, 8, "a5"));
     EXPECT_GT(brightPixels(Render(fits, 60, 9)), 0);
     EXPECT_EQ(brightPixels(Render(tight, 60, 9)), 0);
 }
@@ -149,7 +138,7 @@ TEST(PaintTraceShape, LabelsOnlyWhereTheyFit)
 TEST(PaintTraceShape, DrawsAtTheOffset)
 {
     TraceShape shape;
-    shape.records.push_back(Record(ShapeKind::UnknownRun, 0, 0, 4, 3));
+    shape.records.push_back(Box(ShapeKind::UnknownRun, 0, 0, 4, 3));
     const QImage image = Render(shape, 10, 10, QPoint(3, 2));
     EXPECT_EQ(PixelsOf(image, kRed), Span(3, 6, 2, 4));
 }

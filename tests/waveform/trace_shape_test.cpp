@@ -8,6 +8,7 @@
 
 #include "waveform/literal_shape.h"
 #include "waveform/net_builder.h"
+#include "waveform/shape_records.h"
 
 namespace {
 
@@ -45,18 +46,6 @@ ShapeRecord Line(std::vector<ShapePoint> points, int x2 = 0, int y2 = 0)
     r.points = std::move(points);
     r.x2 = x2;
     r.y2 = y2;
-    return r;
-}
-
-ShapeRecord Box(K kind, int x1, int y1, int x2, int y2, std::string label = "")
-{
-    ShapeRecord r;
-    r.kind = kind;
-    r.x1 = x1;
-    r.y1 = y1;
-    r.x2 = x2;
-    r.y2 = y2;
-    r.label = std::move(label);
     return r;
 }
 

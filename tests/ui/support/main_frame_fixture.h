@@ -10,7 +10,9 @@
 #include <QTest>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/main_frame.h"
 #include "shell/scripted_dialogs.h"
@@ -45,6 +47,35 @@ protected:
         const QString path = dir.filePath(name);
         std::ofstream(path.toStdString(), std::ios::binary) << text;
         return path;
+    }
+
+    // Shows rows given by dotted net name (each must name one net of the
+    // loaded design), or comments when they start with '#'.
+    void ShowRows(const std::vector<std::string>& rows)
+    {
+        SignalDatabase& db = view->m_database;
+        for (const std::string& row : rows) {
+            if (row[0] == '#') {
+                view->m_traces.AppendComment(row.substr(1));
+                continue;
+            }
+            const size_t dot = row.rfind('.');
+            const std::string scope = row.substr(0, dot);
+            const std::string name = row.substr(dot + 1);
+            db.ResetToTop();
+            std::stringstream parts(scope);
+            for (std::string part; std::getline(parts, part, '.');)
+                ASSERT_EQ(db.EnterScope(part), 0) << part;
+            int node = -1;
+            for (const char* net = db.FirstNet(); net; net = db.NextNet())
+                if (name == net)
+                    node = db.GetLastNet();
+            ASSERT_GE(node, 0) << row;
+            view->m_traces.Append(node, name, scope);
+        }
+        view->MeasureContent(CQuorlinView::kLayoutAll);
+        view->RedrawWave();
+        view->PaintAll();
     }
 
     QTemporaryDir dir;

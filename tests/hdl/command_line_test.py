@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """quorlin-inspect as a program: its output, messages and exit status.
 
-Usage: inspect_cli_test.py QUORLIN_INSPECT WORK_DIRECTORY
+Usage: command_line_test.py QUORLIN_INSPECT WORK_DIRECTORY
 """
 
 import os

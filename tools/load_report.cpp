@@ -1,4 +1,4 @@
-#include "inspect_report.h"
+#include "load_report.h"
 
 #include <cstdio>
 #include <utility>

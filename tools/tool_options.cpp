@@ -1,4 +1,4 @@
-#include "inspect_options.h"
+#include "tool_options.h"
 
 #include <charconv>
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "database/signal_database.h"
-#include "inspect_options.h"
-#include "inspect_report.h"
+#include "tool_options.h"
+#include "load_report.h"
 #include "name_search.h"
 
 namespace {
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         // One file per test: ctest runs the tests of this fixture side by side.
-        path_ = ::testing::TempDir() + "inspect_tools_" +
+        path_ = ::testing::TempDir() + "tool_functions_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vcd";
         std::ofstream(path_) << kDump;
         ASSERT_EQ(db_.LoadVcd(path_), 0) << db_.message;
