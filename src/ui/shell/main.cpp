@@ -5,10 +5,13 @@
 #include "shell/command_line.h"
 #include "shell/quorlin_app.h"
 #include "shell/startup.h"
+#include "shell/startup_noise.h"
 #include "shell/user_dialogs.h"
 
 int main(int argc, char** argv)
 {
+    DropStartupNoise();
+
     // Help needs no display, so it comes before the application.
     bool screenshot = false;
     for (int i = 1; i < argc; ++i) {
