@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "wave/quorlin_view.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "selector/signal_selector.h"
-#include "wave/quorlin_view.h"
+#include "ui/selector/signal_selector.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "waveform/time_axis.h"
-#include "wave/zoom_rules.h"
+#include "ui/wave/zoom_rules.h"
 
 namespace {
 

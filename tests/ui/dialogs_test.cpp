@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shell/about_dlg.h"
-#include "shell/comment_dlg.h"
-#include "shell/help_dlg.h"
-#include "shell/help_text.h"
-#include "shell/loading_dlg.h"
+#include "ui/shell/about_dlg.h"
+#include "ui/shell/comment_dlg.h"
+#include "ui/shell/help_dlg.h"
+#include "ui/shell/help_text.h"
+#include "ui/shell/loading_dlg.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
-#include "wave/cursor_rules.h"
-#include "wave/pointer_rules.h"
-#include "wave/selection_click_rules.h"
+#include "ui/wave/cursor_rules.h"
+#include "ui/wave/pointer_rules.h"
+#include "ui/wave/selection_click_rules.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_frame.h"
-#include "shell/scripted_dialogs.h"
-#include "shell/user_dialogs.h"
-#include "support/main_frame_fixture.h"
-#include "wave/quorlin_view.h"
+#include "ui/shell/main_frame.h"
+#include "ui/support/scripted_dialogs.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/support/main_frame_fixture.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

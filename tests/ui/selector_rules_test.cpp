@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "selector/chosen_list_rules.h"
-#include "selector/column_flow.h"
-#include "selector/selector_geometry.h"
-#include "selector/selector_scroll.h"
+#include "ui/selector/chosen_list_rules.h"
+#include "ui/selector/column_flow.h"
+#include "ui/selector/selector_geometry.h"
+#include "ui/selector/selector_scroll.h"
 #include "tracelist/trace_list.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-#include "shell/main_frame.h"
-#include "shell/scripted_dialogs.h"
-#include "wave/quorlin_view.h"
+#include "ui/shell/main_frame.h"
+#include "ui/support/scripted_dialogs.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

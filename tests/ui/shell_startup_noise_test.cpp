@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "shell/startup_noise.h"
+#include "ui/shell/startup_noise.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/app_settings.h"
-#include "shell/command_line.h"
-#include "shell/scripted_dialogs.h"
-#include "shell/startup.h"
+#include "ui/common/app_settings.h"
+#include "ui/shell/command_line.h"
+#include "ui/support/scripted_dialogs.h"
+#include "ui/shell/startup.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Geometry and scroll arithmetic of the waveform window, without a window.
 #include <gtest/gtest.h>
 
-#include "wave/scroll_model.h"
-#include "wave/view_layout.h"
+#include "ui/common/scroll_model.h"
+#include "ui/wave/view_layout.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/app_settings.h"
-#include "shell/loading_dlg.h"
-#include "shell/scripted_dialogs.h"
-#include "wave/quorlin_view.h"
+#include "ui/common/app_settings.h"
+#include "ui/shell/loading_dlg.h"
+#include "ui/support/scripted_dialogs.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/scripted_dialogs.h"
-#include "wave/quorlin_view.h"
-#include "wave/view_layout.h"
+#include "ui/support/scripted_dialogs.h"
+#include "ui/wave/quorlin_view.h"
+#include "ui/wave/view_layout.h"
 #include "waveform/time_axis.h"
 
 namespace {

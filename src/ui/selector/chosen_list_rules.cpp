@@ -1,4 +1,4 @@
-#include "selector/chosen_list_rules.h"
+#include "ui/selector/chosen_list_rules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "selector/column_flow.h"
+#include "ui/selector/column_flow.h"
 
 #include <algorithm>
 

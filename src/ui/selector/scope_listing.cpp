@@ -1,4 +1,4 @@
-#include "selector/scope_listing.h"
+#include "ui/selector/scope_listing.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "selector/column_flow.h"
+#include "ui/selector/column_flow.h"
 
 class SignalDatabase;
 struct HierNode;

@@ -1,4 +1,4 @@
-#include "selector/selector_geometry.h"
+#include "ui/selector/selector_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "selector/selector_help.h"
+#include "ui/selector/selector_help.h"
 
 #include <QStringList>
 

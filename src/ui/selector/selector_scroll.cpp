@@ -1,4 +1,4 @@
-#include "selector/selector_scroll.h"
+#include "ui/selector/selector_scroll.h"
 
 void SelectorScroll::Measure(int visible, int total)
 {

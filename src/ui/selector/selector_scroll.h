@@ -1,7 +1,7 @@
 #pragma once
 // Scroll state of one of the selector's four bars, on the scroll model that
 // both windows share.
-#include "wave/scroll_model.h"
+#include "ui/common/scroll_model.h"
 
 struct SelectorScroll {
     int pos = 0;

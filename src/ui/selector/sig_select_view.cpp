@@ -1,4 +1,4 @@
-#include "selector/sig_select_view.h"
+#include "ui/selector/sig_select_view.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "database/signal_database.h"
-#include "selector/chosen_list_rules.h"
-#include "wave/quorlin_view.h"
+#include "ui/selector/chosen_list_rules.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

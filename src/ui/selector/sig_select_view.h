@@ -15,10 +15,10 @@
 #include <array>
 #include <string>
 
-#include "selector/scope_listing.h"
-#include "selector/selector_geometry.h"
-#include "selector/selector_scroll.h"
-#include "selector/text_width_cache.h"
+#include "ui/selector/scope_listing.h"
+#include "ui/selector/selector_geometry.h"
+#include "ui/selector/selector_scroll.h"
+#include "ui/selector/text_width_cache.h"
 #include "tracelist/trace_list.h"
 
 class QPainter;

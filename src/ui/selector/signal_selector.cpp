@@ -1,12 +1,12 @@
-#include "selector/signal_selector.h"
+#include "ui/selector/signal_selector.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
 
-#include "selector/selector_help.h"
-#include "shell/user_dialogs.h"
-#include "wave/quorlin_view.h"
+#include "ui/selector/selector_help.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/wave/quorlin_view.h"
 
 // The toolbar pictures live in the library's own resource file, which a
 // static library must register by hand (outside any namespace).

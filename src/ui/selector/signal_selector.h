@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <map>
 
-#include "selector/sig_select_view.h"
+#include "ui/selector/sig_select_view.h"
 
 class QAction;
 

@@ -1,4 +1,4 @@
-#include "selector/text_width_cache.h"
+#include "ui/selector/text_width_cache.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "shell/about_dlg.h"
+#include "ui/shell/about_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/dialog_units.h"
+#include "ui/shell/dialog_units.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {

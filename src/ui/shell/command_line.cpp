@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "ui/shell/command_line.h"
 
 #include <QRegularExpression>
 

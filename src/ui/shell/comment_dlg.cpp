@@ -1,9 +1,9 @@
-#include "shell/comment_dlg.h"
+#include "ui/shell/comment_dlg.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "shell/dialog_units.h"
+#include "ui/shell/dialog_units.h"
 
 CCommentDlg::CCommentDlg(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this))
 {

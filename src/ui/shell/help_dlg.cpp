@@ -1,11 +1,11 @@
-#include "shell/help_dlg.h"
+#include "ui/shell/help_dlg.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "shell/dialog_units.h"
-#include "shell/help_text.h"
+#include "ui/shell/dialog_units.h"
+#include "ui/shell/help_text.h"
 
 CHelpDlg::CHelpDlg(QWidget* parent) : QDialog(parent), m_edit(new QPlainTextEdit(this))
 {

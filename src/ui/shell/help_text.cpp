@@ -1,4 +1,4 @@
-#include "shell/help_text.h"
+#include "ui/shell/help_text.h"
 
 std::string ConvertHelpText(std::string_view text)
 {

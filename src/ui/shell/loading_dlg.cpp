@@ -1,10 +1,10 @@
-#include "shell/loading_dlg.h"
+#include "ui/shell/loading_dlg.h"
 
 #include <QFont>
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "shell/dialog_units.h"
+#include "ui/shell/dialog_units.h"
 
 CLoadingDlg* g_pLoadingDlg = nullptr;
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/command_line.h"
-#include "shell/quorlin_app.h"
-#include "shell/startup.h"
-#include "shell/startup_noise.h"
-#include "shell/user_dialogs.h"
+#include "ui/shell/command_line.h"
+#include "ui/shell/quorlin_app.h"
+#include "ui/shell/startup.h"
+#include "ui/shell/startup_noise.h"
+#include "ui/common/user_dialogs.h"
 
 int main(int argc, char** argv)
 {

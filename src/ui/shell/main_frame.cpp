@@ -1,4 +1,4 @@
-#include "shell/main_frame.h"
+#include "ui/shell/main_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,8 +10,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "shell/user_dialogs.h"
-#include "wave/quorlin_view.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/wave/quorlin_view.h"
 
 QStatusBar* g_pStatusBar = nullptr;
 

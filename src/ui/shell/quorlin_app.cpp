@@ -1,4 +1,4 @@
-#include "shell/quorlin_app.h"
+#include "ui/shell/quorlin_app.h"
 
 CQuorlinApp::CQuorlinApp(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,12 +1,12 @@
-#include "shell/startup.h"
+#include "ui/shell/startup.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
 
-#include "shell/main_frame.h"
-#include "shell/user_dialogs.h"
-#include "wave/quorlin_view.h"
+#include "ui/shell/main_frame.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 

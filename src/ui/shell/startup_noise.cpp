@@ -1,4 +1,4 @@
-#include "shell/startup_noise.h"
+#include "ui/shell/startup_noise.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "cursor_rules.h"
+#include "ui/wave/cursor_rules.h"
 
 #include <algorithm>
 
 #include "database/signal_database.h"
-#include "pointer_rules.h"
+#include "ui/wave/pointer_rules.h"
 #include "tracelist/trace_list.h"
 #include "waveform/time_axis.h"
 #include "waveform/transition_queries.h"

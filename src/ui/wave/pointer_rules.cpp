@@ -1,4 +1,4 @@
-#include "pointer_rules.h"
+#include "ui/wave/pointer_rules.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The waveform view's state, layout and scroll bars.
-#include "wave/quorlin_view.h"
+#include "ui/wave/quorlin_view.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/app_settings.h"
-#include "shell/loading_dlg.h"
-#include "wave/scroll_model.h"
-#include "wave/view_layout.h"
+#include "ui/common/app_settings.h"
+#include "ui/shell/loading_dlg.h"
+#include "ui/common/scroll_model.h"
+#include "ui/wave/view_layout.h"
 
 CQuorlinView* g_pWaveView = nullptr;
 

@@ -1,4 +1,4 @@
-#include "selection_click_rules.h"
+#include "ui/wave/selection_click_rules.h"
 
 #include "tracelist/trace_list.h"
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "cursor_rules.h"
-#include "quorlin_view.h"
-#include "shell/main_frame.h"
-#include "shell/user_dialogs.h"
-#include "zoom_rules.h"
+#include "ui/wave/cursor_rules.h"
+#include "ui/wave/quorlin_view.h"
+#include "ui/shell/main_frame.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/wave/zoom_rules.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // from a ".do" file, with the remembered directory "DoFilePath".
 #include <QStatusBar>
 
-#include "quorlin_view.h"
-#include "shell/app_settings.h"
-#include "shell/main_frame.h"
-#include "shell/user_dialogs.h"
-#include "shell/wait_cursor.h"
+#include "ui/wave/quorlin_view.h"
+#include "ui/common/app_settings.h"
+#include "ui/shell/main_frame.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/common/wait_cursor.h"
 #include "tracelist/config_file.h"
 
 namespace {

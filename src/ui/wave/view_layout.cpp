@@ -1,4 +1,4 @@
-#include "wave/view_layout.h"
+#include "ui/wave/view_layout.h"
 
 #include <algorithm>
 

@@ -5,12 +5,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "shell/app_settings.h"
-#include "shell/loading_dlg.h"
-#include "shell/user_dialogs.h"
-#include "shell/wait_cursor.h"
+#include "ui/common/app_settings.h"
+#include "ui/shell/loading_dlg.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/common/wait_cursor.h"
 #include "tracelist/config_file.h"
-#include "wave/quorlin_view.h"
+#include "ui/wave/quorlin_view.h"
 
 bool CQuorlinView::LoadVcdFile(const QString& path)
 {

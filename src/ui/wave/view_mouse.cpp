@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 
-#include "cursor_rules.h"
-#include "pointer_rules.h"
-#include "quorlin_view.h"
-#include "selection_click_rules.h"
-#include "shell/main_frame.h"
+#include "ui/wave/cursor_rules.h"
+#include "ui/wave/pointer_rules.h"
+#include "ui/wave/quorlin_view.h"
+#include "ui/wave/selection_click_rules.h"
+#include "ui/shell/main_frame.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "shell/user_dialogs.h"
-#include "wave/quorlin_view.h"
-#include "wave/scroll_model.h"
-#include "wave/shape_painter.h"
-#include "wave/view_layout.h"
+#include "ui/common/user_dialogs.h"
+#include "ui/wave/quorlin_view.h"
+#include "ui/common/scroll_model.h"
+#include "ui/wave/shape_painter.h"
+#include "ui/wave/view_layout.h"
 #include "waveform/time_axis.h"
 #include "waveform/trace_shape.h"
 #include "waveform/transition_queries.h"

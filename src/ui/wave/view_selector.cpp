@@ -1,7 +1,7 @@
 // The wave view's side of the signal selector: opening it, taking over its
 // chosen list, and deleting it when the file it browses is gone.
-#include "selector/signal_selector.h"
-#include "wave/quorlin_view.h"
+#include "ui/selector/signal_selector.h"
+#include "ui/wave/quorlin_view.h"
 
 void CQuorlinView::OnInsertSignals()
 {

@@ -1,4 +1,4 @@
-#include "zoom_rules.h"
+#include "ui/wave/zoom_rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "wave/scroll_model.h"
+#include "ui/common/scroll_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 class ScriptedDialogs final : public UserDialogs {
 public:

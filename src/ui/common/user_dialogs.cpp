@@ -1,12 +1,12 @@
-#include "shell/user_dialogs.h"
+#include "ui/common/user_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "shell/about_dlg.h"
-#include "shell/comment_dlg.h"
-#include "shell/help_dlg.h"
+#include "ui/shell/about_dlg.h"
+#include "ui/shell/comment_dlg.h"
+#include "ui/shell/help_dlg.h"
 
 namespace {
 
