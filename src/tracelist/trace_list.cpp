@@ -15,6 +15,21 @@ TraceEntry NetRow(int node, std::string_view name, std::string_view scopePath)
     return row;
 }
 
+// A comment is one row of a one-line file format, so each line break in its
+// text (LF, CR or CR LF, as pasted text may hold) becomes one blank.
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        line += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return line;
+}
+
 }  // namespace
 
 void TraceList::Init()
@@ -129,13 +144,13 @@ void TraceList::InsertCommentAt(int index, std::string_view text)
     if (index < 0 || index > GetCount())
         return;
     InsertGap(index, 1);
-    SetAt(index, 0, text, "");
+    SetAt(index, 0, OneLine(text), "");
     entries[index].kind = TraceKind::Comment;
 }
 
 void TraceList::AppendComment(std::string_view text)
 {
-    Append(0, text, "");
+    Append(0, OneLine(text), "");
     entries.back().kind = TraceKind::Comment;
 }
 

@@ -43,6 +43,8 @@ public:
     // Opens n blank slots before row `index` (0 .. count); each must then be
     // written with SetAt. Nothing happens for an index outside that range.
     void InsertGap(int index, int n);
+    // A comment holds one line: each line break in `text` (LF, CR or CR LF)
+    // becomes a blank.
     void InsertCommentAt(int index, std::string_view text);
     void AppendComment(std::string_view text);
 

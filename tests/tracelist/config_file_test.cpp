@@ -167,6 +167,7 @@ TEST(ConfigFile, WrittenListReadsBackToTheSameRows)
     saved.SetFormat(4, DisplayFormat::Binary);
     saved.AppendComment("<Net> top.clk looks like a tag");
     saved.Append(d.opClk, "clk", "op");
+    saved.AppendComment("pasted\n<Net> top.clk\r\nover lines");  // stays one row
     const std::string path = (folder / "list.do").string();
     ASSERT_TRUE(WriteConfigFile(path, saved));
 
@@ -240,12 +241,13 @@ TEST(ConfigFile, WindowsLineEndsReadTheSame)
                                         NetRow("top.cpu", "state", d.cpuState, 3)));
     EXPECT_EQ(result.netsNotFound, 0);
 
-    // Only one carriage return is a line end.
+    // Only one carriage return is a line end; another is a line break inside
+    // the comment, which becomes a blank like every other.
     TempFolder folder;
     WriteText(folder / "cr.do", "<Comment> two\r\r\n<Comment> bare\r");
     TraceList comments;
     ReadConfigFile((folder / "cr.do").string(), d.db, comments);
-    EXPECT_THAT(Rows(comments), ElementsAre("comment 'two\r'", "comment 'bare'"));
+    EXPECT_THAT(Rows(comments), ElementsAre("comment 'two '", "comment 'bare'"));
 }
 
 TEST(ConfigFile, LongLinesAndDeepScopesReadBackWhole)

@@ -148,6 +148,24 @@ TEST(TraceList, CommentsAreRowsWithNodeZeroAndNoScope)
     EXPECT_THAT(Selected(list), ElementsAre(2));  // the net kept its flag
 }
 
+TEST(TraceList, LineBreaksInACommentBecomeBlanks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\nb", "a b"},
+        {"a\r\nb", "a b"},
+        {"a\rb", "a b"},
+        {"\n\nx\r", "  x "},
+        {"\r\n\r", "  "},
+    };
+    for (const auto& [text, stored] : cases) {
+        SCOPED_TRACE(text);
+        TraceList list;
+        list.InsertCommentAt(0, text);
+        list.AppendComment(text);
+        EXPECT_THAT(Names(list), ElementsAre(stored, stored));
+    }
+}
+
 TEST(TraceList, SelectedFormatReachesCommentsToo)
 {
     TraceList list = FiveNets();

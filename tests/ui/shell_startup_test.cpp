@@ -1,5 +1,8 @@
 // Settings store, command line and the screenshot run of the example.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
@@ -40,6 +43,86 @@ TEST_F(SettingsTest, DirectoriesRoundTripInAPlainGeneralSection)
     EXPECT_TRUE(text.startsWith("[General]\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("FilePath=/data/dumps\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("DoFilePath=")) << text.toStdString();
+}
+
+// A store of the wrong kind never blocks or stops the program: it is reported
+// once, reading gives the defaults, and writing leaves it as it was.
+TEST_F(SettingsTest, UnusableStoreIsReportedOnceAndLeftAlone)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const QString& store);
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& store) { ASSERT_EQ(mkfifo(qPrintable(store), 0600), 0); },
+         "is not a regular file"},
+        {"a folder", [](const QString& store) { ASSERT_TRUE(QDir().mkpath(store)); },
+         "is not a regular file"},
+        {"a link to a FIFO",
+         [](const QString& store) {
+             ASSERT_EQ(mkfifo(qPrintable(store + ".fifo"), 0600), 0);
+             ASSERT_TRUE(QFile::link(store + ".fifo", store));
+         },
+         "links to no regular file"},
+        {"a dangling link",
+         [](const QString& store) { ASSERT_TRUE(QFile::link(store + ".missing", store)); },
+         "links to no regular file"},
+        {"a stale lock that is a folder",
+         [](const QString& store) {
+             QFile file(store);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("[General]\nFilePath=/stored\n");
+             file.close();
+             ASSERT_TRUE(QDir().mkpath(store + ".lock"));
+         },
+         "is locked by"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir caseDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, caseDir.path());
+        ASSERT_TRUE(QDir().mkpath(caseDir.filePath("Ostrevane")));
+        const QString store = caseDir.filePath("Ostrevane/Quorlin.conf");
+        c.make(store);
+        const QFileInfo before(store);
+
+        ::testing::internal::CaptureStderr();
+        const std::string first = ReadDirectorySetting(kVcdDirKey);
+        WriteDirectorySetting(kVcdDirKey, "/written");
+        const std::string second = ReadDirectorySetting(kVcdDirKey);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+
+        // A readable store behind a broken lock is still read.
+        const std::string expected =
+            before.isFile() && !before.isSymLink() ? "/stored" : QDir::homePath().toStdString();
+        EXPECT_EQ(first, expected);
+        EXPECT_EQ(second, expected);
+        const QFileInfo after(store);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.size(), before.size());
+        const std::string line = "quorlin: settings not used: " + store.toStdString() + " ";
+        EXPECT_EQ(report.find(line), 0u) << report;
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        EXPECT_EQ(report.find(line, 1), std::string::npos) << "reported twice: " << report;
+    }
+}
+
+TEST_F(SettingsTest, LinkToARegularFileIsWrittenThrough)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Ostrevane")));
+    const QString target = dir.filePath("kept-elsewhere.conf");
+    QFile(target).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(target, dir.filePath("Ostrevane/Quorlin.conf")));
+
+    WriteDirectorySetting(kVcdDirKey, "/through");
+    EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), "/through");
+    EXPECT_TRUE(QFileInfo(dir.filePath("Ostrevane/Quorlin.conf")).isSymLink());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("FilePath=/through"));
 }
 
 TEST(CommandLineTest, Parsing)

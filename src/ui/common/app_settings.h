@@ -3,6 +3,11 @@
 // ("FilePath") and configuration files ("DoFilePath"). They live in the
 // store of organisation "Ostrevane", application "Quorlin", as top-level keys
 // (a plain [General] section of the INI file).
+//
+// A store that cannot be used (not a regular file, unreadable, a lock of
+// another kind beside it, or a failed write) never blocks or stops the
+// program: it is reported once on standard error, reading gives the
+// defaults and writing leaves it as it is.
 #include <string>
 
 inline constexpr const char* kVcdDirKey = "FilePath";
