@@ -126,7 +126,7 @@ bool GenerateVcd(std::FILE* out, const VcdGeneratorOptions& options, VcdGenerato
     w.Put("$date\n  synthetic benchmark dump\n$end\n$version\n  quorlin vcd_generator\n$end\n");
     w.Put("$timescale 1ps $end\n$scope module bench $end\n");
     auto declare = [&](int width, std::string_view name) {
-        Signal s{CodeOf(static_cast<int>(bits.size() + buses.size())), width};
+        Signal s{options.codePrefix + CodeOf(static_cast<int>(bits.size() + buses.size())), width};
         w.Put(width == 1 ? "$var wire 1 " : "$var wire ");
         if (width != 1) {
             w.PutNumber(width);

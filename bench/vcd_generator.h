@@ -11,6 +11,7 @@ struct VcdGeneratorOptions {
     uint64_t targetBytes = uint64_t{64} << 20;  // the dump stops at the first time step past this
     int cores = 8;                               // top-level submodules
     int unitsPerCore = 5;                        // modules inside each core
+    std::string codePrefix;                      // written before every identifier code
 };
 
 struct VcdGeneratorResult {

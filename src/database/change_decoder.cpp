@@ -123,15 +123,7 @@ int SignalDatabase::RegisterCode(std::string_view code, int width)
 
 int SignalDatabase::AddToBucket(int record, std::string_view code)
 {
-    IdBucket& bucket = idBuckets.buckets[IdBucketTable::Key(code)];
-    try {
-        bucket.indices.push_back(record);
-        bucket.fingerprints.push_back(IdBucketTable::Fingerprint(code));
-    } catch (const std::bad_alloc&) {
-        bucket.indices.resize(bucket.fingerprints.size());
-        return -1;
-    }
-    return 0;
+    return idBuckets.Add(code, record) ? 0 : -1;
 }
 
 int SignalDatabase::DecodeChange(std::string_view valueText, std::string_view code)

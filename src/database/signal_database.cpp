@@ -25,10 +25,7 @@ void Release(std::vector<T>& table)
 void SignalDatabase::InitDatabase()
 {
     message.clear();
-    for (IdBucket& bucket : idBuckets.buckets) {
-        Release(bucket.indices);
-        Release(bucket.fingerprints);
-    }
+    idBuckets.Clear();
     window = TimeWindow{};
     Release(nodes);
     timescale = "1ns";
@@ -57,12 +54,7 @@ void SignalDatabase::ClearDatabase()
     Release(times);
     currentTime = 0;
 
-    for (IdBucket& bucket : idBuckets.buckets) {
-        if (bucket.indices.capacity() != 0) {
-            Release(bucket.indices);
-            Release(bucket.fingerprints);
-        }
-    }
+    idBuckets.Clear();
 }
 
 int SignalDatabase::AddNode()
@@ -88,10 +80,7 @@ int SignalDatabase::GetNodeWidth(int node) const
 size_t SignalDatabase::BytesHeld() const
 {
     size_t bytes = StringHeapBytes(message) + StringHeapBytes(timescale);
-    bytes += idBuckets.buckets.capacity() * sizeof(IdBucket);
-    for (const IdBucket& bucket : idBuckets.buckets)
-        bytes += bucket.indices.capacity() * sizeof(int) +
-                 bucket.fingerprints.capacity() * sizeof(uint64_t);
+    bytes += idBuckets.BytesHeld();
     bytes += nodes.capacity() * sizeof(HierNode);
     for (const HierNode& node : nodes)
         bytes += StringHeapBytes(node.name);

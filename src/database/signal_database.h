@@ -203,19 +203,7 @@ private:
 
 inline int SignalDatabase::FindCode(std::string_view code) const
 {
-    if (code.empty())
-        return -1;
-    const IdBucket& bucket = idBuckets.buckets[IdBucketTable::Key(code)];
-    const uint64_t fingerprint = IdBucketTable::Fingerprint(code);
-    const size_t count = bucket.fingerprints.size();
-    for (size_t k = 0; k < count; ++k) {
-        if (bucket.fingerprints[k] != fingerprint)
-            continue;
-        const int index = bucket.indices[k];
-        if (code.size() <= IdBucketTable::kFingerprintBytes || records[index].code == code)
-            return index;
-    }
-    return -1;
+    return idBuckets.Find(code, [this](int record) -> std::string_view { return records[record].code; });
 }
 
 template <typename Fill>

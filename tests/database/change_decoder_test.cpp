@@ -1,4 +1,4 @@
-// Identifier codes and change decoding: the bucket table, the value
+// Identifier codes and change decoding: finding codes, the value
 // characters of scalar and vector changes, and how short values extend.
 #include <gtest/gtest.h>
 
@@ -117,39 +117,41 @@ TEST(ChangeDecoder, StoresExactlyTheBytesOfTheWidth)
     }
 }
 
-TEST(ChangeDecoder, CodesSharingTheirFirstTwoCharactersShareABucket)
+TEST(ChangeDecoder, FindsEachCodeExactly)
 {
+    // Short printable codes, codes just outside that range (a byte below
+    // '!' or above '~', a fourth byte), and long codes alike in their first
+    // seven bytes or holding a NUL.
     SignalDatabase db;
-    const int ab = db.RegisterCode("ab", 1);
-    const int abc = db.RegisterCode("abc", 1);
-    const int a = db.RegisterCode("a", 1);
-    EXPECT_EQ(IdBucketTable::Key("ab"), IdBucketTable::Key("abc"));
-    EXPECT_EQ(IdBucketTable::Key("a"), 'a');
-    EXPECT_EQ(IdBucketTable::Key("!\""), '!' + 256 * '"');
-    EXPECT_EQ(db.idBuckets.buckets[IdBucketTable::Key("ab")].indices, (std::vector<int>{ab, abc}));
-    EXPECT_EQ(db.FindCode("ab"), ab);
-    EXPECT_EQ(db.FindCode("abc"), abc);
-    EXPECT_EQ(db.FindCode("a"), a);
-    EXPECT_EQ(db.FindCode("abcd"), -1);
-    EXPECT_EQ(db.FindCode("AB"), -1);  // case-sensitive
-    EXPECT_EQ(db.FindCode(""), -1);
-}
-
-TEST(ChangeDecoder, CodesAlikeInTheirFirstSevenCharactersAreToldApart)
-{
-    // Fingerprints hold a code's length and first seven bytes; longer codes
-    // that share them, and codes with a NUL byte, must still be found exactly.
-    SignalDatabase db;
-    const std::string_view codes[] = {"abcdefgh", "abcdefgi", "abcdefg", "abcdefghijk",
-                                      std::string_view("ab\0", 3), "ab"};
+    const std::string_view codes[] = {
+        "!", "~", "!!", "~~", "ab", "abc", "~~~", "!!!", "abcd", "a\x7f", "\x80", "ab\x80", std::string_view("ab\0", 3),
+        "abcdefg", "abcdefgh", "abcdefgi", "abcdefghijk", "\xff\xff\xff"};
     for (std::string_view code : codes)
         db.RegisterCode(code, 1);
     ASSERT_EQ(db.records.size(), std::size(codes));
     for (int i = 0; i < static_cast<int>(std::size(codes)); ++i)
         EXPECT_EQ(db.FindCode(codes[i]), i) << i;
-    EXPECT_EQ(db.FindCode("abcdefgj"), -1);
-    EXPECT_EQ(db.FindCode("abcdefghij"), -1);
-    EXPECT_EQ(db.FindCode(std::string_view("ab\0\0", 4)), -1);
+
+    const std::string_view absent[] = {"", "a", "AB", "abd", "abcde", "abcdefgj", "abcdefghij", "a\x7e",
+                                       std::string_view("ab\0\0", 4), std::string_view("a\0", 2), "\xff\xff"};
+    for (std::string_view code : absent)
+        EXPECT_EQ(db.FindCode(code), -1) << code;
+}
+
+TEST(ChangeDecoder, FindsCodesThatShareALongPrefix)
+{
+    // Many codes behind one prefix, as a hostile or unusual writer makes
+    // them: every one is found after the table has grown many times, and
+    // their neighbours are not.
+    SignalDatabase db;
+    constexpr int kCodes = 20000;
+    auto code = [](int i, char last) { return "!!" + std::to_string(i) + last; };
+    for (int i = 0; i < kCodes; ++i)
+        ASSERT_EQ(db.RegisterCode(code(i, 'x'), 1), i);
+    for (int i = 0; i < kCodes; ++i) {
+        ASSERT_EQ(db.FindCode(code(i, 'x')), i);
+        ASSERT_EQ(db.FindCode(code(i, 'y')), -1);
+    }
 }
 
 TEST(ChangeDecoder, RegisteringACodeAgainKeepsItsFirstWidth)
@@ -161,7 +163,7 @@ TEST(ChangeDecoder, RegisteringACodeAgainKeepsItsFirstWidth)
     ASSERT_EQ(db.records.size(), 2u);
     EXPECT_EQ(db.records[0].width, 8);
     EXPECT_EQ(db.records[0].code, "#");
-    EXPECT_EQ(db.idBuckets.buckets[IdBucketTable::Key("#")].indices, std::vector<int>{0});
+    EXPECT_EQ(db.FindCode("#"), 0);
 }
 
 TEST(ChangeDecoder, RefusesWidthsBeyondTheLimit)

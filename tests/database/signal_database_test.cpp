@@ -39,7 +39,6 @@ TEST(SignalDatabase, StartsEmpty)
     EXPECT_EQ(db.progress, nullptr);
     EXPECT_EQ(db.cursor.levels, std::vector<int>{0});
     EXPECT_FALSE(db.cursor.topSorted);
-    EXPECT_EQ(db.idBuckets.buckets.size(), 65536u);
 }
 
 TEST(SignalDatabase, AddNodeAppendsABlankNode)
@@ -104,7 +103,6 @@ TEST(SignalDatabase, ClearReleasesTheFileAndKeepsTheViewState)
     EXPECT_TRUE(db.times.empty());
     EXPECT_EQ(db.currentTime, 0);
     EXPECT_EQ(db.FindCode("!"), -1);
-    EXPECT_TRUE(db.idBuckets.buckets[IdBucketTable::Key("!")].indices.empty());
     EXPECT_EQ(db.cursor.levels, std::vector<int>{0});
     EXPECT_FALSE(db.cursor.topSorted);
     EXPECT_EQ(db.cursor.path, "");
