@@ -558,9 +558,12 @@ int SignalDatabase::LoadVcd(const std::string& path)
     currentTime = 0;
 
     const std::string cannotOpen = "Can't open " + path + " for read";
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking: opening a named pipe waits for a writer, and
+    // only a regular file is a dump.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(file.get(), F_SETFL, 0) != 0) {
         message = cannotOpen;
         return -1;
     }

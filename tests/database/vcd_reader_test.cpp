@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -151,6 +152,21 @@ TEST(VcdReader, OpenFailuresNameThePath)
     mkdir(directory.c_str(), 0700);
     EXPECT_EQ(db.LoadVcd(directory), -1);
     EXPECT_EQ(db.message, "Can't open " + directory + " for read");
+}
+
+TEST(VcdReader, NamedPipeFailsAtOnce)
+{
+    // Opening a pipe that nobody writes to waits for ever; the alarm turns
+    // such a wait into a failed test.
+    SignalDatabase db;
+    const std::string fifo = TempPath("pipe.vcd");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(20);
+    EXPECT_EQ(db.LoadVcd(fifo), -1);
+    alarm(0);
+    EXPECT_EQ(db.message, "Can't open " + fifo + " for read");
+    std::remove(fifo.c_str());
 }
 
 TEST(VcdReader, FailedOpenStillClearsThePreviousFile)
