@@ -540,7 +540,7 @@ TEST_F(CommandsTest, ConfigurationRoundTripThroughTheCommands)
     EXPECT_EQ(Selected(), (std::vector<int>{0}));
     EXPECT_EQ(view->m_insertPoint, 1);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -555,15 +555,15 @@ TEST_F(CommandsTest, OpeningAConfigurationReportsNetsNotFound)
     view->OnOpenConfigFile();
     EXPECT_EQ(Names(), (std::vector<std::string>{"clk"}));
     const QString report = "2 net lines of " + path + " name no net of the loaded design";
-    EXPECT_EQ(g_pStatusBar->currentMessage(), report);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), report);
     // A pointer move outside the names column keeps the report.
     QMouseEvent move(QEvent::MouseMove, QPointF(600, 300), view->mapToGlobal(QPointF(600, 300)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), report);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), report);
     // Until another file replaces the list.
     Open(WriteFile("other.vcd", kOtherVcd));
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
 }
 
 TEST_F(CommandsTest, FailedConfigurationFilesSaySoAndChangeNothing)

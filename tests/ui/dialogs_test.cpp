@@ -11,6 +11,7 @@
 #include "ui/shell/help_dlg.h"
 #include "ui/shell/help_text.h"
 #include "ui/shell/loading_dlg.h"
+#include "ui/shell/qt_dialogs.h"
 
 namespace {
 
@@ -74,6 +75,32 @@ TEST(LoadingDialog, SizedFromItsTemplate)
     CLoadingDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Loading File");
     EXPECT_EQ(dialog.size(), QSize(367, 99));  // 245 x 61 dialog units
+}
+
+TEST(LoadingDialog, ShownOverTheWindowUntilTheLoadEnds)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 800, 600);
+    window.show();
+    QApplication::processEvents();
+    const auto shownLoadingDialogs = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<CLoadingDlg*>(widget) && widget->isVisible();
+        return shown;
+    };
+    QtUserDialogs dialogs;
+    std::unique_ptr<LoadProgress> progress = dialogs.ShowLoadProgress(window);
+    ASSERT_NE(progress, nullptr);
+    auto* dialog = dynamic_cast<CLoadingDlg*>(progress.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    // Centred over the window, give or take the platform's frame.
+    EXPECT_NEAR(dialog->geometry().center().x(), window.geometry().center().x(), 3);
+    EXPECT_NEAR(dialog->geometry().center().y(), window.geometry().center().y(), 3);
+    EXPECT_EQ(shownLoadingDialogs(), 1);
+    progress.reset();
+    EXPECT_EQ(shownLoadingDialogs(), 0);
 }
 
 TEST(HelpText, Conversion)

@@ -349,27 +349,27 @@ TEST_F(MouseTest, TheStatusBarNamesTheRowUnderThePointer)
     ShowRows({"top.clk", "#bus signals"});
     const int x = view->m_namesRect.left() + 20;
     Move({x, RowY(0)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "top.clk");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "top.clk");
     Move({x, RowY(1)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), ".bus signals");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), ".bus signals");
     Move({x, RowY(5)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
     Move({x, RowY(0)}, Qt::NoButton);
     Move({WaveX(100), RowY(0)}, Qt::NoButton);  // leaving the names column clears it
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
 
     // A tool tip's prompt cleared the bar: the same row is named again.
     Move({x, RowY(0)}, Qt::NoButton);
-    g_pStatusBar->clearMessage();
+    frame->statusBar()->clearMessage();
     Move({x + 1, RowY(0)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "top.clk");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "top.clk");
 
     // Someone else's message stays while the pointer names no row.
-    g_pStatusBar->showMessage("report");
+    frame->statusBar()->showMessage("report");
     Move({WaveX(100), RowY(0)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), "report");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "report");
     Move({x, RowY(1)}, Qt::NoButton);
-    EXPECT_EQ(g_pStatusBar->currentMessage(), ".bus signals");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), ".bus signals");
 }
 
 TEST_F(MouseTest, TheSizingPointerShowsOverTheDividers)

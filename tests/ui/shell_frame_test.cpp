@@ -56,7 +56,9 @@ TEST_F(FrameTest, StartsUntitledWithTheViewInside)
     EXPECT_EQ(frame->windowTitle(), "Untitled - Quorlin");
     EXPECT_EQ(frame->centralWidget(), frame->View());
     EXPECT_EQ(g_pWaveView, frame->View());
-    EXPECT_EQ(g_pStatusBar, frame->statusBar());
+    // The view's reports go to the frame's status bar.
+    frame->View()->m_statusLine->ShowMessage("report");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "report");
 }
 
 TEST_F(FrameTest, MenusHoldEveryItemInOrder)

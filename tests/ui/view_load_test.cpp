@@ -15,21 +15,6 @@
 
 namespace {
 
-struct ProgressSeen {
-    int calls = 0;
-    bool dialogShown = true;
-    int lastPercent = -1;
-};
-ProgressSeen g_seen;
-
-int RecordProgress(int percent)
-{
-    ++g_seen.calls;
-    g_seen.dialogShown = g_seen.dialogShown && g_pLoadingDlg && g_pLoadingDlg->isVisible();
-    g_seen.lastPercent = percent;
-    return g_pLoadingDlg ? g_pLoadingDlg->DrawProgress(percent) : 0;
-}
-
 class ViewLoadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,7 +58,6 @@ TEST_F(ViewLoadTest, FreshViewReadsDirectoriesWithHomeAsDefault)
 TEST_F(ViewLoadTest, LoadShowsProgressThenTheWholeFile)
 {
     const QString path = WriteVcd("big.vcd", 3000);
-    view.m_database.SetProgressCallback(&RecordProgress);
     view.m_traces.AppendComment("old row");
     view.m_traces.SelectAll();
     view.m_traces.CopySelected();
@@ -83,9 +67,10 @@ TEST_F(ViewLoadTest, LoadShowsProgressThenTheWholeFile)
     view.m_cursorTime = {1234, 55};
 
     ASSERT_TRUE(view.LoadVcdFile(path));
-    EXPECT_GT(g_seen.calls, 0);
-    EXPECT_TRUE(g_seen.dialogShown);
-    EXPECT_EQ(g_pLoadingDlg, nullptr);
+    // The reader's steps reached the loading display, which is gone again.
+    EXPECT_FALSE(dialogs.progressDrawn.empty());
+    EXPECT_FALSE(dialogs.progressShown);
+    EXPECT_EQ(view.m_loadProgress, nullptr);
     EXPECT_EQ(view.window()->windowTitle(), path + " - Quorlin");
     EXPECT_EQ(view.m_traces.GetCount(), 0);
     EXPECT_EQ(view.m_traces.GetClipboardCount(), 0);
@@ -109,7 +94,7 @@ TEST_F(ViewLoadTest, FailedLoadSaysSoButStillNamesTheFile)
     EXPECT_TRUE(dialogs.messages[0].startsWith("Can't parse " + path + " correctly\n"));
     EXPECT_EQ(view.window()->windowTitle(), path + " - Quorlin");
     EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), dir.path().toStdString());
-    EXPECT_EQ(g_pLoadingDlg, nullptr);
+    EXPECT_FALSE(dialogs.progressShown);
     // Still usable: a good file loads afterwards.
     EXPECT_TRUE(view.LoadVcdFile(WriteVcd("good.vcd", 10)));
 }
@@ -118,7 +103,7 @@ TEST_F(ViewLoadTest, ProgressWithoutDialogDrawsNothing)
 {
     // The installed callback must not reach a dialog that does not exist.
     ASSERT_NE(view.m_database.progress, nullptr);
-    EXPECT_EQ(g_pLoadingDlg, nullptr);
+    EXPECT_EQ(view.m_loadProgress, nullptr);
     EXPECT_EQ(view.m_database.progress(50), 0);
     EXPECT_EQ(view.m_database.LoadVcd(WriteVcd("direct.vcd", 2500).toStdString()), 0);
 }
@@ -128,7 +113,7 @@ TEST_F(ViewLoadTest, ProgressIsClampedToTheBar)
     CLoadingDlg dialog;
     dialog.show();
     QApplication::processEvents();
-    g_pLoadingDlg = &dialog;
+    view.m_loadProgress = &dialog;
     const int y = 20;
     const int right = dialog.width() - 11;
     view.m_database.progress(250);
@@ -137,7 +122,7 @@ TEST_F(ViewLoadTest, ProgressIsClampedToTheBar)
     view.m_database.progress(-40);
     EXPECT_EQ(dialog.Surface().pixelColor(10, y), QColor(128, 128, 128));
     EXPECT_NE(dialog.Surface().pixelColor(9, y), QColor(128, 128, 128));
-    g_pLoadingDlg = nullptr;
+    view.m_loadProgress = nullptr;
 }
 
 TEST_F(ViewLoadTest, PrintingGivesOneBlankPage)

@@ -1,11 +1,19 @@
 #pragma once
 // Every modal question the program asks goes through one UserDialogs: file
-// dialogs, message boxes, the comment prompt, the help text and the about
-// box. The program uses the real Qt dialogs; a test installs a scripted fake
-// (ScriptedDialogs) so that nothing ever blocks on a modal window.
+// dialogs, message boxes, the comment prompt, the help text, the about box,
+// the print dialogs and the loading display. main() installs the real Qt
+// dialogs; a test installs a scripted fake so that nothing ever blocks on a
+// modal window.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
+
+#include "ui/common/load_progress.h"
+
+class QPrinter;
+class QWidget;
 
 struct FileRequest {
     QString title;          // "Open VCD File", ...
@@ -27,24 +35,37 @@ public:
     // The help dialog showing `helpText` (before its line-feed conversion).
     virtual void ShowHelp(const QString& helpText) = 0;
     virtual void ShowAbout() = 0;
+    // The print dialog for `printer`; true when the user chose to print.
+    virtual bool AskPrint(QPrinter& printer) = 0;
+    // The print preview of the pages that `paint` draws on the printer it is given.
+    virtual void ShowPrintPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
+    virtual void AskPageSetup(QPrinter& printer) = 0;
+    // The modeless loading display, over `window`, until the result is
+    // destroyed; null when nothing is shown.
+    virtual std::unique_ptr<LoadProgress> ShowLoadProgress(QWidget& window) = 0;
 };
 
-// The real Qt dialogs.
-class QtUserDialogs final : public UserDialogs {
+// Without a user to answer: every message goes to stderr, every question is
+// cancelled and nothing is shown.
+class ConsoleDialogs final : public UserDialogs {
 public:
-    QString AskOpenFile(const FileRequest& request) override;
-    QString AskSaveFile(const FileRequest& request) override;
+    QString AskOpenFile(const FileRequest&) override { return {}; }
+    QString AskSaveFile(const FileRequest&) override { return {}; }
     void ShowMessage(const QString& text) override;
-    std::optional<QString> AskComment() override;
-    void ShowHelp(const QString& helpText) override;
-    void ShowAbout() override;
+    std::optional<QString> AskComment() override { return std::nullopt; }
+    void ShowHelp(const QString&) override {}
+    void ShowAbout() override {}
+    bool AskPrint(QPrinter&) override { return false; }
+    void ShowPrintPreview(QPrinter&, const std::function<void(QPrinter*)>&) override {}
+    void AskPageSetup(QPrinter&) override {}
+    std::unique_ptr<LoadProgress> ShowLoadProgress(QWidget&) override { return nullptr; }
 };
 
-// The dialogs in use: the last ones installed, else the real Qt dialogs.
+// The dialogs in use: the last ones installed, else the console's.
 UserDialogs& Dialogs();
 
 // Installs `dialogs` for the lifetime of this object, restoring the previous
-// ones afterwards. The main frame installs its own; tests install fakes.
+// ones afterwards. main() installs the Qt dialogs; tests install fakes.
 class DialogsInstaller {
 public:
     explicit DialogsInstaller(UserDialogs& dialogs);

@@ -1,5 +1,6 @@
 #pragma once
 // The wait pointer for the length of one scope: set once, restored once.
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitCursor {

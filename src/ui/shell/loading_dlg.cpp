@@ -6,8 +6,6 @@
 
 #include "ui/shell/dialog_units.h"
 
-CLoadingDlg* g_pLoadingDlg = nullptr;
-
 CLoadingDlg::CLoadingDlg()
 {
     setWindowTitle(QStringLiteral("Loading File"));

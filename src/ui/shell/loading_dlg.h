@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QImage>
 
-class CLoadingDlg final : public QDialog {
+#include "ui/common/load_progress.h"
+
+class CLoadingDlg final : public QDialog, public LoadProgress {
     Q_OBJECT
 
 public:
@@ -11,7 +13,7 @@ public:
 
     // Draws the bar and " Progress: N%  " for `percent`, at once; the load
     // blocks the event loop, so the screen is brought up to date here too.
-    int DrawProgress(int percent);
+    int DrawProgress(int percent) override;
 
     // What the dialog shows, pixel for pixel.
     const QImage& Surface() const { return m_surface; }
@@ -23,6 +25,3 @@ protected:
 private:
     QImage m_surface;
 };
-
-// The loading dialog while a load runs; null otherwise.
-extern CLoadingDlg* g_pLoadingDlg;

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "ui/shell/command_line.h"
+#include "ui/shell/qt_dialogs.h"
 #include "ui/shell/quorlin_app.h"
 #include "ui/shell/startup.h"
 #include "ui/shell/startup_noise.h"
-#include "ui/common/user_dialogs.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     }
 
     CQuorlinApp app(argc, argv);
+    QtUserDialogs qtDialogs;
+    DialogsInstaller installed{qtDialogs};
     const CommandLine line = ParseCommandLine(app.arguments().mid(1));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "quorlin: %s\n\n%s", qPrintable(line.error), qPrintable(UsageText()));

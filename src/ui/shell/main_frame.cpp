@@ -13,8 +13,6 @@
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
-QStatusBar* g_pStatusBar = nullptr;
-
 namespace {
 
 // Lock-key bits of the X11 key state that xcb reports as native modifiers.
@@ -51,7 +49,7 @@ CMainFrame::CMainFrame()
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
-    g_pStatusBar = m_statusBar;
+    m_view->m_statusLine = this;
 
     connect(m_view, &CQuorlinView::CommandEnablingChanged, this, &CMainFrame::EnableSelectionCommands);
     EnableSelectionCommands(m_view->m_traces.GetSelectedCount() > 0);
@@ -61,10 +59,25 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
-    if (m_view)
+    if (m_view) {
         m_view->DiscardSelector();
-    if (g_pStatusBar == m_statusBar)
-        g_pStatusBar = nullptr;
+        m_view->m_statusLine = nullptr;
+    }
+}
+
+QString CMainFrame::Message() const
+{
+    return m_statusBar->currentMessage();
+}
+
+void CMainFrame::ShowMessage(const QString& text)
+{
+    m_statusBar->showMessage(text);
+}
+
+void CMainFrame::ClearMessage()
+{
+    m_statusBar->clearMessage();
 }
 
 // A menu command: the prompt before "\n" goes to the status bar, the text

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "ui/common/status_line.h"
+
 class QAction;
 class QMenu;
 class QLabel;
@@ -10,10 +12,9 @@ class QStatusBar;
 class QToolBar;
 class CQuorlinView;
 
-// The main frame's status bar; the view names the row under the pointer in it.
-extern QStatusBar* g_pStatusBar;
-
-class CMainFrame final : public QMainWindow {
+// The frame is the view's status line: the view names the row under the
+// pointer and reports on commands in the status bar's message pane.
+class CMainFrame final : public QMainWindow, public StatusLine {
     Q_OBJECT
 
 public:
@@ -25,6 +26,10 @@ public:
     // The action of a menu command by its text without "&" and shortcut
     // ("Zoom In", "Open VCD File..."), or null.
     QAction* FindAction(const QString& text) const;
+
+    QString Message() const override;
+    void ShowMessage(const QString& text) override;
+    void ClearMessage() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,34 +4,13 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "ui/shell/main_frame.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/shell/main_frame.h"
 #include "ui/wave/quorlin_view.h"
-
-namespace {
-
-// Without a user to answer, every message goes to stderr and every question
-// is cancelled.
-class ConsoleDialogs final : public UserDialogs {
-public:
-    QString AskOpenFile(const FileRequest&) override { return {}; }
-    QString AskSaveFile(const FileRequest&) override { return {}; }
-    void ShowMessage(const QString& text) override
-    {
-        std::fprintf(stderr, "quorlin: %s\n", qPrintable(text));
-        ++messages;
-    }
-    std::optional<QString> AskComment() override { return std::nullopt; }
-    void ShowHelp(const QString&) override {}
-    void ShowAbout() override {}
-
-    int messages = 0;
-};
-
-}  // namespace
 
 int RunQuorlin(const CommandLine& line)
 {
+    // Without a user to answer, messages go to stderr.
     const bool screenshot = !line.screenshot.isEmpty();
     ConsoleDialogs console;
     std::optional<DialogsInstaller> consoleInstalled;

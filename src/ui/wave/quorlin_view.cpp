@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "ui/common/app_settings.h"
-#include "ui/shell/loading_dlg.h"
+#include "ui/common/load_progress.h"
 #include "ui/common/scroll_model.h"
 #include "ui/wave/view_layout.h"
 
@@ -18,13 +18,13 @@ CQuorlinView* g_pWaveView = nullptr;
 
 namespace {
 
-// The reader reports progress into the loading dialog, which exists only
+// The reader reports progress into the loading display, which exists only
 // while the Open command runs a load.
 int ReportProgress(int percent)
 {
-    if (!g_pLoadingDlg)
+    if (!g_pWaveView || !g_pWaveView->m_loadProgress)
         return 0;
-    return g_pLoadingDlg->DrawProgress(std::clamp(percent, 0, 100));
+    return g_pWaveView->m_loadProgress->DrawProgress(std::clamp(percent, 0, 100));
 }
 
 ScrollAction ToScrollAction(int action)

@@ -23,10 +23,12 @@
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
 
+class LoadProgress;
 class QPrinter;
 class QScrollBar;
 class CSignalSelector;
 class CQuorlinView;
+class StatusLine;
 
 // The one waveform view; set by its constructor.
 extern CQuorlinView* g_pWaveView;
@@ -126,6 +128,10 @@ public:
     int m_insertPoint = 0;
     std::string m_configDir;
     std::string m_vcdDir;
+    // The main window's message pane; null in a view without a frame.
+    StatusLine* m_statusLine = nullptr;
+    // The loading display while LoadVcdFile runs; null otherwise.
+    LoadProgress* m_loadProgress = nullptr;
 
     // --- Time axis -------------------------------------------------------------
     std::array<int64_t, 2> m_cursorTime{0, 0};

@@ -1,13 +1,12 @@
 // The wave view's commands: opening a VCD file, zooming, stepping C1 along
 // transitions, display formats, editing the display list, comments and help.
-#include <QStatusBar>
 #include <algorithm>
 #include <optional>
 
+#include "ui/common/status_line.h"
+#include "ui/common/user_dialogs.h"
 #include "ui/wave/cursor_rules.h"
 #include "ui/wave/quorlin_view.h"
-#include "ui/shell/main_frame.h"
-#include "ui/common/user_dialogs.h"
 #include "ui/wave/zoom_rules.h"
 
 namespace {
@@ -59,8 +58,8 @@ void CQuorlinView::OnOpenVcdFile()
         return;
     LoadVcdFile(path);
     // A report about the previous file's list must not outlive it.
-    if (g_pStatusBar)
-        g_pStatusBar->clearMessage();
+    if (m_statusLine)
+        m_statusLine->ClearMessage();
 }
 
 void CQuorlinView::OnZoomIn()

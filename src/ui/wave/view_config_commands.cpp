@@ -1,13 +1,11 @@
 // "Save Config File ..." and "Open Config File ...": the display list to and
 // from a ".do" file, with the remembered directory "DoFilePath".
-#include <QStatusBar>
-
-#include "ui/wave/quorlin_view.h"
+#include "tracelist/config_file.h"
 #include "ui/common/app_settings.h"
-#include "ui/shell/main_frame.h"
+#include "ui/common/status_line.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/wait_cursor.h"
-#include "tracelist/config_file.h"
+#include "ui/wave/quorlin_view.h"
 
 namespace {
 
@@ -73,9 +71,9 @@ bool CQuorlinView::OpenConfigFile(const QString& path)
         return false;
     }
     // Shown until the pointer names a row or another file is opened.
-    if (g_pStatusBar) {
+    if (m_statusLine) {
         const int missing = result.netsNotFound;
-        g_pStatusBar->showMessage(missing > 0 ? NotFoundReport(missing, path) : QString());
+        m_statusLine->ShowMessage(missing > 0 ? NotFoundReport(missing, path) : QString());
     }
     return true;
 }

@@ -1,26 +1,17 @@
 // Loading a VCD file into the waveform view, printing, and command enabling.
-#include <QApplication>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPainter>
 #include <QPrinter>
 
+#include "tracelist/config_file.h"
 #include "ui/common/app_settings.h"
-#include "ui/shell/loading_dlg.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/wait_cursor.h"
-#include "tracelist/config_file.h"
 #include "ui/wave/quorlin_view.h"
 
 bool CQuorlinView::LoadVcdFile(const QString& path)
 {
-    // The load blocks the event loop: let the dialog appear before it starts.
-    CLoadingDlg loading;
-    if (window()->isVisible())
-        loading.move(window()->geometry().center() - loading.rect().center());
-    loading.show();
-    g_pLoadingDlg = &loading;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::unique_ptr<LoadProgress> loading = Dialogs().ShowLoadProgress(*window());
+    m_loadProgress = loading.get();
 
     const std::string file = path.toStdString();
     m_vcdDir = DirectoryOf(file);
@@ -30,7 +21,7 @@ bool CQuorlinView::LoadVcdFile(const QString& path)
         loaded = OpenVcdFile(file);
         window()->setWindowTitle(path + QStringLiteral(" - Quorlin"));
         WriteDirectorySetting(kVcdDirKey, m_vcdDir);
-        g_pLoadingDlg = nullptr;
+        m_loadProgress = nullptr;
     }
     return loaded;
 }
@@ -79,23 +70,18 @@ static QPrinter* SharedPrinter(std::unique_ptr<QPrinter>& printer)
 void CQuorlinView::OnFilePrint()
 {
     QPrinter* printer = SharedPrinter(m_printer);
-    QPrintDialog dialog(printer, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (Dialogs().AskPrint(*printer))
         PrintPages(printer);
 }
 
 void CQuorlinView::OnFilePrintPreview()
 {
-    QPrintPreviewDialog preview(SharedPrinter(m_printer), this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { PrintPages(printer); });
-    preview.exec();
+    Dialogs().ShowPrintPreview(*SharedPrinter(m_printer), [this](QPrinter* printer) { PrintPages(printer); });
 }
 
 void CQuorlinView::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(SharedPrinter(m_printer), this);
-    dialog.exec();
+    Dialogs().AskPageSetup(*SharedPrinter(m_printer));
 }
 
 void CQuorlinView::UpdateCommandState()

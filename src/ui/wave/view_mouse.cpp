@@ -2,13 +2,12 @@
 // the wave area, selection and insertion point in the names column, the two
 // divider drags, and the name of the row under the pointer in the status bar.
 #include <QMouseEvent>
-#include <QStatusBar>
 
+#include "ui/common/status_line.h"
 #include "ui/wave/cursor_rules.h"
 #include "ui/wave/pointer_rules.h"
 #include "ui/wave/quorlin_view.h"
 #include "ui/wave/selection_click_rules.h"
-#include "ui/shell/main_frame.h"
 
 namespace {
 
@@ -187,13 +186,13 @@ void CQuorlinView::ShowPointerStatus(int x, int y)
         const int row = RowAtOffset(VertOffset(), y - m_namesRect.top(), m_rowHeight);
         text = QString::fromStdString(RowStatusText(m_traces, row));
     }
-    if (!g_pStatusBar)
+    if (!m_statusLine)
         return;
-    const QString showing = g_pStatusBar->currentMessage();
+    const QString showing = m_statusLine->Message();
     // An empty text only clears what an earlier move wrote, so a command's
     // report stays until the pointer names a row.
     if (text == showing || (text.isEmpty() && showing != m_pointerStatus))
         return;
     m_pointerStatus = text;
-    g_pStatusBar->showMessage(text);
+    m_statusLine->ShowMessage(text);
 }

@@ -3,6 +3,7 @@
 // empty queue means the user cancelled), and everything shown is recorded.
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,18 @@ public:
     }
     void ShowHelp(const QString& helpText) override { helpTexts.push_back(helpText); }
     void ShowAbout() override { ++aboutShown; }
+    bool AskPrint(QPrinter&) override
+    {
+        ++printPrompts;
+        return false;
+    }
+    void ShowPrintPreview(QPrinter&, const std::function<void(QPrinter*)>&) override { ++previewsShown; }
+    void AskPageSetup(QPrinter&) override { ++pageSetupPrompts; }
+    // A display that records what it is asked to draw while it is shown.
+    std::unique_ptr<LoadProgress> ShowLoadProgress(QWidget&) override
+    {
+        return std::make_unique<RecordedProgress>(*this);
+    }
 
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
@@ -44,8 +57,27 @@ public:
     std::vector<QString> helpTexts;
     int commentPrompts = 0;
     int aboutShown = 0;
+    int printPrompts = 0;
+    int previewsShown = 0;
+    int pageSetupPrompts = 0;
+    bool progressShown = false;      // a loading display exists now
+    std::vector<int> progressDrawn;  // every percentage it drew
 
 private:
+    class RecordedProgress final : public LoadProgress {
+    public:
+        explicit RecordedProgress(ScriptedDialogs& owner) : m_owner(owner) { m_owner.progressShown = true; }
+        ~RecordedProgress() override { m_owner.progressShown = false; }
+        int DrawProgress(int percent) override
+        {
+            m_owner.progressDrawn.push_back(percent);
+            return 0;
+        }
+
+    private:
+        ScriptedDialogs& m_owner;
+    };
+
     static QString Take(std::deque<QString>& answers)
     {
         if (answers.empty())
