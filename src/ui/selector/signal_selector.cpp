@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QMenuBar>
 
-#include "ui/selector/selector_help.h"
+#include "ui/common/command_table.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/selector/selector_help.h"
 #include "ui/wave/quorlin_view.h"
 
 // The toolbar pictures live in the library's own resource file, which a
@@ -26,7 +26,7 @@ CSignalSelector::CSignalSelector() : QMainWindow(nullptr)
     move(10, 10);
     resize(990, 790);
 
-    CreateMenus();
+    m_commands = std::make_unique<CommandTable>(*this, Commands());
     CreateToolBar();
 
     // One message pane: command prompts while the pointer is on a command,
@@ -41,49 +41,32 @@ CSignalSelector::CSignalSelector() : QMainWindow(nullptr)
     setCentralWidget(&m_selectView);
 }
 
-QAction* CSignalSelector::AddCommand(QMenu* menu, SelectorCommand command, const QString& text,
-                                     const QString& prompt)
-{
-    QAction* action = menu->addAction(text);
-    // The prompt before the line feed is the status tip, the rest the tooltip.
-    const qsizetype split = prompt.indexOf(QLatin1Char('\n'));
-    action->setStatusTip(split < 0 ? prompt : prompt.left(split));
-    if (split >= 0)
-        action->setToolTip(prompt.mid(split + 1));
-    m_actions[command] = action;
-    return action;
-}
-
-void CSignalSelector::CreateMenus()
+std::vector<Command> CSignalSelector::Commands()
 {
     CSigSelectView* view = &m_selectView;
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    connect(AddCommand(file, CmdSelectorClose, QStringLiteral("Close"), QString()), &QAction::triggered, this,
-            [] { g_pWaveView->DismissSelector(false); });
+    const auto on = [view](void (CSigSelectView::*handler)()) { return [view, handler] { (view->*handler)(); }; };
+    const QString file = QStringLiteral("File");
+    const QString edit = QStringLiteral("Edit");
+    const QString help = QStringLiteral("Help");
+    return {
+        {CmdSelectorClose, file, "Close", "", {}, "", [] { g_pWaveView->DismissSelector(false); }},
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    connect(AddCommand(edit, CmdCut, QStringLiteral("Cut"),
-                       QStringLiteral("Cut the selection and put it on the Clipboard\nCut")),
-            &QAction::triggered, view, &CSigSelectView::OnCut);
-    connect(AddCommand(edit, CmdCopy, QStringLiteral("Copy"),
-                       QStringLiteral("Copy the selection and put it on the Clipboard\nCopy")),
-            &QAction::triggered, view, &CSigSelectView::OnCopy);
-    connect(AddCommand(edit, CmdPaste, QStringLiteral("Paste"), QStringLiteral("Insert Clipboard contents\nPaste")),
-            &QAction::triggered, view, &CSigSelectView::OnPaste);
-    edit->addSeparator();
-    connect(AddCommand(edit, CmdSelectAll, QStringLiteral("Select All"),
-                       QStringLiteral("Select the entire document\nSelect All")),
-            &QAction::triggered, view, &CSigSelectView::OnSelectAll);
-    connect(AddCommand(edit, CmdSelectNone, QStringLiteral("Select None"), QStringLiteral("Unselect all nets")),
-            &QAction::triggered, view, &CSigSelectView::OnSelectNone);
-    edit->addSeparator();
-    connect(AddCommand(edit, CmdAddToWave, QStringLiteral("Add To Wave"),
-                       QStringLiteral("Add Signals to Waveform\nAdd To Wave")),
-            &QAction::triggered, this, [] { g_pWaveView->DismissSelector(true); });
+        {CmdCut, edit, "Cut", "Cut the selection and put it on the Clipboard\nCut", {}, ":/selector/icons/cut.xpm",
+         on(&CSigSelectView::OnCut)},
+        {CmdCopy, edit, "Copy", "Copy the selection and put it on the Clipboard\nCopy", {},
+         ":/selector/icons/copy.xpm", on(&CSigSelectView::OnCopy)},
+        {CmdPaste, edit, "Paste", "Insert Clipboard contents\nPaste", {}, ":/selector/icons/paste.xpm",
+         on(&CSigSelectView::OnPaste)},
+        Separator(edit),
+        {CmdSelectAll, edit, "Select All", "Select the entire document\nSelect All", {}, "",
+         on(&CSigSelectView::OnSelectAll)},
+        {CmdSelectNone, edit, "Select None", "Unselect all nets", {}, "", on(&CSigSelectView::OnSelectNone)},
+        Separator(edit),
+        {CmdAddToWave, edit, "Add To Wave", "Add Signals to Waveform\nAdd To Wave", {},
+         ":/selector/icons/add_to_wave.xpm", [] { g_pWaveView->DismissSelector(true); }},
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    connect(AddCommand(help, CmdSelectorHelp, QStringLiteral("General Help ..."), QString()), &QAction::triggered,
-            this, &CSignalSelector::OnGeneralHelp);
+        {CmdSelectorHelp, help, "General Help ...", "", {}, "", [this] { OnGeneralHelp(); }},
+    };
 }
 
 void CSignalSelector::CreateToolBar()
@@ -92,23 +75,13 @@ void CSignalSelector::CreateToolBar()
     m_toolBar.setIconSize(QSize(16, 15));
     m_toolBar.setMovable(true);
     m_toolBar.setAllowedAreas(Qt::AllToolBarAreas);
-    const auto button = [this](SelectorCommand command, const char* icon) {
-        QAction* action = m_actions.at(command);
-        action->setIcon(QIcon(QStringLiteral(":/selector/icons/%1.xpm").arg(QLatin1String(icon))));
-        m_toolBar.addAction(action);
-    };
-    button(CmdCut, "cut");
-    button(CmdCopy, "copy");
-    button(CmdPaste, "paste");
-    m_toolBar.addSeparator();
-    button(CmdAddToWave, "add_to_wave");
+    m_commands->FillToolBar(m_toolBar, {CmdCut, CmdCopy, CmdPaste, 0, CmdAddToWave});
     addToolBar(Qt::TopToolBarArea, &m_toolBar);
 }
 
 QAction* CSignalSelector::Action(SelectorCommand command) const
 {
-    const auto it = m_actions.find(command);
-    return it == m_actions.end() ? nullptr : it->second;
+    return m_commands->Action(command);
 }
 
 void CSignalSelector::OnGeneralHelp() { Dialogs().ShowHelp(SelectorHelpText()); }

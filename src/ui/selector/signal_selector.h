@@ -6,8 +6,10 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
-#include <map>
+#include <memory>
+#include <vector>
 
+#include "ui/common/command_table.h"
 #include "ui/selector/sig_select_view.h"
 
 class QAction;
@@ -40,13 +42,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void CreateMenus();
+    // The rows of the menus, in menu order.
+    std::vector<Command> Commands();
     void CreateToolBar();
-    QAction* AddCommand(QMenu* menu, SelectorCommand command, const QString& text, const QString& prompt);
     void OnGeneralHelp();
 
     CSigSelectView m_selectView;
     QStatusBar m_statusBar;
     QToolBar m_toolBar;
-    std::map<SelectorCommand, QAction*> m_actions;
+    std::unique_ptr<CommandTable> m_commands;
 };

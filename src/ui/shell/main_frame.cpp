@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "ui/common/command_table.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
@@ -46,7 +47,7 @@ CMainFrame::CMainFrame()
 
     m_view = new CQuorlinView(this);
     setCentralWidget(m_view);
-    CreateMenus();
+    m_commands = std::make_unique<CommandTable>(*this, Commands());
     CreateToolBar();
     CreateStatusBar();
     m_view->m_statusLine = this;
@@ -80,142 +81,82 @@ void CMainFrame::ClearMessage()
     m_statusBar->clearMessage();
 }
 
-// A menu command: the prompt before "\n" goes to the status bar, the text
-// after it is the tool tip.
-QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, const QString& prompt)
+std::vector<Command> CMainFrame::Commands()
 {
-    QAction* action = menu->addAction(text);
-    const int split = prompt.indexOf(QLatin1Char('\n'));
-    action->setStatusTip(split < 0 ? prompt : prompt.left(split));
-    action->setToolTip(split < 0 ? PlainText(text) : prompt.mid(split + 1));
-    return action;
-}
+    CQuorlinView* view = m_view;
+    const auto on = [view](void (CQuorlinView::*handler)()) { return [view, handler] { (view->*handler)(); }; };
+    const QString file = QStringLiteral("&File");
+    const QString edit = QStringLiteral("&Edit");
+    const QString show = QStringLiteral("&View");
+    const QString format = QStringLiteral("Format");
+    const QString help = QStringLiteral("&Help");
+    return {
+        {CmdOpenVcdFile, file, "&Open VCD File...", "Open a Value Change Dump File\nOpen",
+         {QKeySequence(Qt::CTRL | Qt::Key_O)}, ":/icons/open.xpm", on(&CQuorlinView::OnOpenVcdFile)},
+        Separator(file),
+        {CmdOpenConfigFile, file, "Open Config File ...", "", {}, "", on(&CQuorlinView::OnOpenConfigFile)},
+        {CmdSaveConfigFile, file, "&Save Config File ...", "", {}, "", on(&CQuorlinView::OnSaveConfigFile)},
+        Separator(file),
+        {CmdPrint, file, "&Print...", "Print the active document\nPrint", {QKeySequence(Qt::CTRL | Qt::Key_P)},
+         ":/icons/print.xpm", on(&CQuorlinView::OnFilePrint)},
+        {CmdPrintPreview, file, "Print Pre&view", "Display full pages\nPrint Preview", {}, "",
+         on(&CQuorlinView::OnFilePrintPreview)},
+        {CmdPrintSetup, file, "P&rint Setup...", "Change the printer and printing options\nPrint Setup", {}, "",
+         on(&CQuorlinView::OnFilePrintSetup)},
+        Separator(file),
+        {CmdExit, file, "E&xit", "Quit the application; prompts to save documents\nExit", {}, "",
+         [this] { close(); }},
 
-void CMainFrame::CreateMenus()
-{
-    auto bind = [this](QAction* action, auto slot) {
-        connect(action, &QAction::triggered, m_view, slot);
-        return action;
+        {CmdEditCut, edit, "Cu&t", "Cut the selection and put it on the Clipboard\nCut",
+         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, ":/icons/cut.xpm",
+         on(&CQuorlinView::OnCut)},
+        {CmdEditCopy, edit, "&Copy", "Copy the selection and put it on the Clipboard\nCopy",
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}, ":/icons/copy.xpm",
+         on(&CQuorlinView::OnCopy)},
+        {CmdEditPaste, edit, "&Paste", "Insert Clipboard contents\nPaste",
+         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, ":/icons/paste.xpm",
+         on(&CQuorlinView::OnPaste)},
+        Separator(edit),
+        {CmdEditSelectAll, edit, "Select All", "Select the entire document\nSelect All", {}, "",
+         on(&CQuorlinView::OnSelectAll)},
+        {CmdEditSelectNone, edit, "Select None", "Unselect all nets", {}, "", on(&CQuorlinView::OnSelectNone)},
+        Separator(edit),
+        {CmdInsertSignals, edit, "Insert Signals ...", "Browse design to add signals to the display\nInsert Signals",
+         {}, ":/icons/insert_signals.xpm", on(&CQuorlinView::OnInsertSignals)},
+        {CmdInsertComment, edit, "Insert Comment ...", "Insert comment into netlist", {}, "",
+         on(&CQuorlinView::OnInsertComment)},
+
+        // The two toggles follow their bars; CreateToolBar and CreateStatusBar wire them.
+        {CmdToggleToolBar, show, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar", {}, "", nullptr},
+        {CmdToggleStatusBar, show, "&Status Bar", "Show or hide the status bar\nToggle StatusBar", {}, "", nullptr},
+        Separator(show),
+        {CmdZoomIn, show, "Zoom In", "Zoom In\nZoom In", {}, ":/icons/zoom_in.xpm", on(&CQuorlinView::OnZoomIn)},
+        {CmdZoomOut, show, "Zoom Out", "Zoom Out\nZoom Out", {}, ":/icons/zoom_out.xpm",
+         on(&CQuorlinView::OnZoomOut)},
+        {CmdZoomFull, show, "Zoom Full", "Full View\nFull View", {}, ":/icons/zoom_full.xpm",
+         on(&CQuorlinView::OnZoomFull)},
+        {CmdZoomBetweenCursors, show, "Zoom Between Cursors", "Zoom view between cursors\nZoom Between Cursors", {},
+         ":/icons/zoom_cursors.xpm", on(&CQuorlinView::OnZoomBetweenCursors)},
+        Separator(show),
+        {CmdNextTransition, show, "Move Cursor To Next Transition", "Moves C1 to next transition\nNext Trans", {},
+         ":/icons/next_transition.xpm", on(&CQuorlinView::OnNextTransition)},
+        {CmdPreviousTransition, show, "Move Cursor To Previous Transition",
+         "Moves C1 to previous transition\nPrev Trans", {}, ":/icons/previous_transition.xpm",
+         on(&CQuorlinView::OnPreviousTransition)},
+
+        {CmdDisplayHex, format, "Display Selected Hex", "Display selected waves in hex format", {}, "",
+         on(&CQuorlinView::OnDisplayHex)},
+        {CmdDisplayUnsigned, format, "Display Selected Unsigned Decimal",
+         "Display selected waves in unsigned decimal format", {}, "", on(&CQuorlinView::OnDisplayUnsigned)},
+        {CmdDisplaySigned, format, "Display Selected Signed Decimal",
+         "Display selected waves in signed decimal format", {}, "", on(&CQuorlinView::OnDisplaySigned)},
+        {CmdDisplayBinary, format, "Display Selected Binary", "Display selected waves in binary format", {}, "",
+         on(&CQuorlinView::OnDisplayBinary)},
+
+        {CmdAbout, help, "&About Quorlin...", "Display program information, version number and copyright\nAbout",
+         {}, "", [] { Dialogs().ShowAbout(); }},
+        {CmdGeneralHelp, help, "General Help ...", "", {}, "", on(&CQuorlinView::OnGeneralHelp)},
     };
-
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* open = bind(AddCommand(file, QStringLiteral("&Open VCD File..."),
-                                    QStringLiteral("Open a Value Change Dump File\nOpen")),
-                         &CQuorlinView::OnOpenVcdFile);
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setIcon(QIcon(QStringLiteral(":/icons/open.xpm")));
-    file->addSeparator();
-    bind(AddCommand(file, QStringLiteral("Open Config File ..."), QString()),
-         &CQuorlinView::OnOpenConfigFile);
-    bind(AddCommand(file, QStringLiteral("&Save Config File ..."), QString()),
-         &CQuorlinView::OnSaveConfigFile);
-    file->addSeparator();
-    QAction* print = bind(AddCommand(file, QStringLiteral("&Print..."),
-                                     QStringLiteral("Print the active document\nPrint")),
-                          &CQuorlinView::OnFilePrint);
-    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    print->setIcon(QIcon(QStringLiteral(":/icons/print.xpm")));
-    bind(AddCommand(file, QStringLiteral("Print Pre&view"),
-                    QStringLiteral("Display full pages\nPrint Preview")),
-         &CQuorlinView::OnFilePrintPreview);
-    bind(AddCommand(file, QStringLiteral("P&rint Setup..."),
-                    QStringLiteral("Change the printer and printing options\nPrint Setup")),
-         &CQuorlinView::OnFilePrintSetup);
-    file->addSeparator();
-    QAction* exit = AddCommand(file, QStringLiteral("E&xit"),
-                               QStringLiteral("Quit the application; prompts to save documents\nExit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    QAction* cut = bind(AddCommand(edit, QStringLiteral("Cu&t"),
-                                   QStringLiteral("Cut the selection and put it on the Clipboard\nCut")),
-                        &CQuorlinView::OnCut);
-    cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    cut->setIcon(QIcon(QStringLiteral(":/icons/cut.xpm")));
-    QAction* copy = bind(AddCommand(edit, QStringLiteral("&Copy"),
-                                    QStringLiteral("Copy the selection and put it on the Clipboard\nCopy")),
-                         &CQuorlinView::OnCopy);
-    copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    copy->setIcon(QIcon(QStringLiteral(":/icons/copy.xpm")));
-    QAction* paste = bind(AddCommand(edit, QStringLiteral("&Paste"),
-                                     QStringLiteral("Insert Clipboard contents\nPaste")),
-                          &CQuorlinView::OnPaste);
-    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    paste->setIcon(QIcon(QStringLiteral(":/icons/paste.xpm")));
-    edit->addSeparator();
-    bind(AddCommand(edit, QStringLiteral("Select All"),
-                    QStringLiteral("Select the entire document\nSelect All")),
-         &CQuorlinView::OnSelectAll);
-    bind(AddCommand(edit, QStringLiteral("Select None"), QStringLiteral("Unselect all nets")),
-         &CQuorlinView::OnSelectNone);
-    edit->addSeparator();
-    QAction* insertSignals =
-        bind(AddCommand(edit, QStringLiteral("Insert Signals ..."),
-                        QStringLiteral("Browse design to add signals to the display\nInsert Signals")),
-             &CQuorlinView::OnInsertSignals);
-    insertSignals->setIcon(QIcon(QStringLiteral(":/icons/insert_signals.xpm")));
-    bind(AddCommand(edit, QStringLiteral("Insert Comment ..."),
-                    QStringLiteral("Insert comment into netlist")),
-         &CQuorlinView::OnInsertComment);
-
-    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    m_toolBarToggle = AddCommand(viewMenu, QStringLiteral("&Toolbar"),
-                                 QStringLiteral("Show or hide the toolbar\nToggle ToolBar"));
-    m_statusBarToggle = AddCommand(viewMenu, QStringLiteral("&Status Bar"),
-                                   QStringLiteral("Show or hide the status bar\nToggle StatusBar"));
-    viewMenu->addSeparator();
-    QAction* zoomIn = bind(AddCommand(viewMenu, QStringLiteral("Zoom In"), QStringLiteral("Zoom In\nZoom In")),
-                           &CQuorlinView::OnZoomIn);
-    zoomIn->setIcon(QIcon(QStringLiteral(":/icons/zoom_in.xpm")));
-    QAction* zoomOut = bind(AddCommand(viewMenu, QStringLiteral("Zoom Out"), QStringLiteral("Zoom Out\nZoom Out")),
-                            &CQuorlinView::OnZoomOut);
-    zoomOut->setIcon(QIcon(QStringLiteral(":/icons/zoom_out.xpm")));
-    QAction* zoomFull = bind(AddCommand(viewMenu, QStringLiteral("Zoom Full"), QStringLiteral("Full View\nFull View")),
-                             &CQuorlinView::OnZoomFull);
-    zoomFull->setIcon(QIcon(QStringLiteral(":/icons/zoom_full.xpm")));
-    QAction* zoomCursors =
-        bind(AddCommand(viewMenu, QStringLiteral("Zoom Between Cursors"),
-                        QStringLiteral("Zoom view between cursors\nZoom Between Cursors")),
-             &CQuorlinView::OnZoomBetweenCursors);
-    zoomCursors->setIcon(QIcon(QStringLiteral(":/icons/zoom_cursors.xpm")));
-    viewMenu->addSeparator();
-    QAction* next = bind(AddCommand(viewMenu, QStringLiteral("Move Cursor To Next Transition"),
-                                    QStringLiteral("Moves C1 to next transition\nNext Trans")),
-                         &CQuorlinView::OnNextTransition);
-    next->setIcon(QIcon(QStringLiteral(":/icons/next_transition.xpm")));
-    QAction* previous = bind(AddCommand(viewMenu, QStringLiteral("Move Cursor To Previous Transition"),
-                                        QStringLiteral("Moves C1 to previous transition\nPrev Trans")),
-                             &CQuorlinView::OnPreviousTransition);
-    previous->setIcon(QIcon(QStringLiteral(":/icons/previous_transition.xpm")));
-
-    QMenu* format = menuBar()->addMenu(QStringLiteral("Format"));
-    QAction* hex = bind(AddCommand(format, QStringLiteral("Display Selected Hex"),
-                                   QStringLiteral("Display selected waves in hex format")),
-                        &CQuorlinView::OnDisplayHex);
-    QAction* unsignedFormat =
-        bind(AddCommand(format, QStringLiteral("Display Selected Unsigned Decimal"),
-                        QStringLiteral("Display selected waves in unsigned decimal format")),
-             &CQuorlinView::OnDisplayUnsigned);
-    QAction* signedFormat =
-        bind(AddCommand(format, QStringLiteral("Display Selected Signed Decimal"),
-                        QStringLiteral("Display selected waves in signed decimal format")),
-             &CQuorlinView::OnDisplaySigned);
-    QAction* binary = bind(AddCommand(format, QStringLiteral("Display Selected Binary"),
-                                      QStringLiteral("Display selected waves in binary format")),
-                           &CQuorlinView::OnDisplayBinary);
-    m_selectionCommands = {hex, unsignedFormat, signedFormat, binary, next, previous};
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* about = AddCommand(help, QStringLiteral("&About Quorlin..."),
-                                QStringLiteral("Display program information, version number and copyright\nAbout"));
-    connect(about, &QAction::triggered, this, [] { Dialogs().ShowAbout(); });
-    bind(AddCommand(help, QStringLiteral("General Help ..."), QString()), &CQuorlinView::OnGeneralHelp);
-
-    // Shortcuts work anywhere in the window; pictures belong on the toolbar.
-    for (QAction* action : findChildren<QAction*>()) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setIconVisibleInMenu(false);
-    }
 }
 
 void CMainFrame::CreateToolBar()
@@ -225,31 +166,17 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setIconSize(QSize(16, 15));
     m_toolBar->setMovable(true);
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    auto add = [this](const char* text) { m_toolBar->addAction(FindAction(QString::fromLatin1(text))); };
-    add("Open VCD File...");
-    m_toolBar->addSeparator();
-    add("Cut");
-    add("Copy");
-    add("Paste");
-    m_toolBar->addSeparator();
-    add("Print...");
-    m_toolBar->addSeparator();
-    add("Insert Signals ...");
-    m_toolBar->addSeparator();
-    add("Zoom In");
-    add("Zoom Out");
-    add("Zoom Full");
-    add("Zoom Between Cursors");
-    m_toolBar->addSeparator();
-    add("Move Cursor To Previous Transition");
-    add("Move Cursor To Next Transition");
+    m_commands->FillToolBar(*m_toolBar, {CmdOpenVcdFile, 0, CmdEditCut, CmdEditCopy, CmdEditPaste, 0, CmdPrint, 0,
+                                         CmdInsertSignals, 0, CmdZoomIn, CmdZoomOut, CmdZoomFull,
+                                         CmdZoomBetweenCursors, 0, CmdPreviousTransition, CmdNextTransition});
 
-    m_toolBarToggle->setCheckable(true);
-    m_toolBarToggle->setChecked(true);
-    connect(m_toolBarToggle, &QAction::toggled, m_toolBar, &QWidget::setVisible);
-    connect(m_toolBar, &QToolBar::visibilityChanged, this, [this](bool visible) {
+    QAction* toggle = Action(CmdToggleToolBar);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, m_toolBar, &QWidget::setVisible);
+    connect(m_toolBar, &QToolBar::visibilityChanged, this, [this, toggle](bool visible) {
         if (!isMinimized())
-            m_toolBarToggle->setChecked(visible);
+            toggle->setChecked(visible);
     });
 }
 
@@ -265,15 +192,21 @@ void CMainFrame::CreateStatusBar()
     m_statusBar->addPermanentWidget(m_numPane);
     m_statusBar->addPermanentWidget(m_scrollPane);
 
-    m_statusBarToggle->setCheckable(true);
-    m_statusBarToggle->setChecked(true);
-    connect(m_statusBarToggle, &QAction::toggled, m_statusBar, &QWidget::setVisible);
+    QAction* toggle = Action(CmdToggleStatusBar);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    connect(toggle, &QAction::toggled, m_statusBar, &QWidget::setVisible);
+}
+
+QAction* CMainFrame::Action(int command) const
+{
+    return m_commands->Action(command);
 }
 
 QAction* CMainFrame::FindAction(const QString& text) const
 {
-    for (QAction* action : findChildren<QAction*>()) {
-        if (!action->isSeparator() && PlainText(action->text()) == text)
+    for (const auto& [id, action] : m_commands->Actions()) {
+        if (PlainText(action->text()) == text)
             return action;
     }
     return nullptr;
@@ -281,8 +214,9 @@ QAction* CMainFrame::FindAction(const QString& text) const
 
 void CMainFrame::EnableSelectionCommands(bool rowsSelected)
 {
-    for (QAction* action : m_selectionCommands)
-        action->setEnabled(rowsSelected);
+    for (int command : {CmdDisplayHex, CmdDisplayUnsigned, CmdDisplaySigned, CmdDisplayBinary, CmdNextTransition,
+                        CmdPreviousTransition})
+        Action(command)->setEnabled(rowsSelected);
 }
 
 // The key indicators follow the lock state that X reports with every key;

@@ -1,16 +1,50 @@
 #pragma once
 // The main window: menu, toolbar and status bar around the waveform view.
-#include <QList>
 #include <QMainWindow>
+#include <memory>
+#include <vector>
 
 #include "ui/common/status_line.h"
 
+#include "ui/common/command_table.h"
+
 class QAction;
-class QMenu;
 class QLabel;
 class QStatusBar;
 class QToolBar;
 class CQuorlinView;
+
+// Command numbers of the main menu and toolbar.
+enum MainCommand : int {
+    CmdOpenVcdFile = 57601,
+    CmdOpenConfigFile = 32788,
+    CmdSaveConfigFile = 32787,
+    CmdPrint = 57607,
+    CmdPrintPreview = 57609,
+    CmdPrintSetup = 57606,
+    CmdExit = 57665,
+    CmdEditCut = 57635,
+    CmdEditCopy = 57634,
+    CmdEditPaste = 57637,
+    CmdEditSelectAll = 57642,
+    CmdEditSelectNone = 32775,
+    CmdInsertSignals = 32795,
+    CmdInsertComment = 32789,
+    CmdToggleToolBar = 59392,
+    CmdToggleStatusBar = 59393,
+    CmdZoomIn = 32780,
+    CmdZoomOut = 32781,
+    CmdZoomFull = 32782,
+    CmdZoomBetweenCursors = 32785,
+    CmdNextTransition = 32796,
+    CmdPreviousTransition = 32797,
+    CmdDisplayHex = 32790,
+    CmdDisplayUnsigned = 32791,
+    CmdDisplaySigned = 32792,
+    CmdDisplayBinary = 32794,
+    CmdAbout = 57664,
+    CmdGeneralHelp = 32800,
+};
 
 // The frame is the view's status line: the view names the row under the
 // pointer and reports on commands in the status bar's message pane.
@@ -23,6 +57,8 @@ public:
 
     CQuorlinView* View() const { return m_view; }
     QToolBar* ToolBar() const { return m_toolBar; }
+    // The action of a command, or null.
+    QAction* Action(int command) const;
     // The action of a menu command by its text without "&" and shortcut
     // ("Zoom In", "Open VCD File..."), or null.
     QAction* FindAction(const QString& text) const;
@@ -36,11 +72,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateMenus();
+    // The rows of the menus, in menu order.
+    std::vector<Command> Commands();
     void CreateToolBar();
     void CreateStatusBar();
     void UpdateKeyIndicators(quint32 nativeModifiers);
-    QAction* AddCommand(QMenu* menu, const QString& text, const QString& prompt);
     void EnableSelectionCommands(bool rowsSelected);
 
     QStatusBar* m_statusBar = nullptr;
@@ -49,7 +85,5 @@ private:
     QLabel* m_capsPane = nullptr;
     QLabel* m_numPane = nullptr;
     QLabel* m_scrollPane = nullptr;
-    QList<QAction*> m_selectionCommands;  // formats and transitions: need selected rows
-    QAction* m_toolBarToggle = nullptr;
-    QAction* m_statusBarToggle = nullptr;
+    std::unique_ptr<CommandTable> m_commands;
 };
