@@ -1,16 +1,15 @@
 #include "tracelist/config_file.h"
 
-#include <sys/types.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "database/signal_database.h"
 #include "tracelist/file_replace.h"
+#include "tracelist/line_reader.h"
 #include "tracelist/net_lookup.h"
 #include "tracelist/trace_list.h"
 
@@ -34,6 +33,7 @@ constexpr RowTag kRowTags[] = {
     {"<NetB>", false, DisplayFormat::Binary},
     {kCommentTag, true, DisplayFormat::Hex},
 };
+constexpr std::size_t kLongestTag = kCommentTag.size();
 
 std::string_view NetTag(DisplayFormat format)
 {
@@ -69,20 +69,10 @@ std::string ConfigText(const TraceList& traces)
     return text;
 }
 
-// Reads one line of any length from `file` into `buffer` (reused between
-// calls) and returns it without its line end (LF, or CR LF as files written
-// on Windows have); nothing at the end of the file or on a read error.
-std::optional<std::string_view> NextLine(std::FILE* file, char*& buffer, std::size_t& capacity)
+bool StartsWithTag(std::string_view start)
 {
-    const ssize_t length = getline(&buffer, &capacity, file);
-    if (length < 0)
-        return std::nullopt;
-    std::string_view line(buffer, static_cast<std::size_t>(length));
-    if (line.ends_with('\n'))
-        line.remove_suffix(1);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    return line;
+    return std::any_of(std::begin(kRowTags), std::end(kRowTags),
+                       [start](const RowTag& row) { return start.starts_with(row.tag); });
 }
 
 // Adds the rows of one line to `rows`. Returns the dotted name of a net line.
@@ -122,30 +112,28 @@ bool WriteConfigFile(const std::string& path, const TraceList& traces)
 
 ConfigReadResult ReadConfigFile(const std::string& path, SignalDatabase& db, TraceList& traces)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Lines of no known tag are passed over unheld, however long.
+    LineReader reader(kLongestTag, StartsWithTag);
+    if (!reader.Open(path))
         return {};
 
-    // Rows wait here until the whole file has been read, so that a read
-    // error leaves the list as it was.
+    // Rows wait here until the whole file has been read, so that a file that
+    // cannot be read to its end leaves the list as it was.
     ConfigReadResult result;
     TraceList rows;
-    NetLookup lookup(db);
     std::optional<std::string> lastNetLine;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    while (const std::optional<std::string_view> line = NextLine(file, buffer, capacity)) {
-        if (const std::optional<std::string_view> netLine = ReadLine(*line, lookup, rows, result))
-            lastNetLine = *netLine;
-    }
-    std::free(buffer);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    try {
+        NetLookup lookup(db);
+        std::string line;
+        for (LineReader::Status status; (status = reader.Next(line)) != LineReader::Status::End;) {
+            if (status == LineReader::Status::Failed)
+                return {};
+            if (const std::optional<std::string_view> netLine = ReadLine(line, lookup, rows, result))
+                lastNetLine = *netLine;
+        }
+    } catch (const std::bad_alloc&) {
         return {};
+    }
 
     result.opened = true;
     result.rowsAdded = rows.GetCount();

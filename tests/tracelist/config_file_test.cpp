@@ -1,5 +1,7 @@
 #include "tracelist/config_file.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,14 +346,78 @@ TEST(ConfigFile, UnreadablePathChangesNothing)
     ASSERT_EQ(d.db.EnterScope("top"), 0);
     TraceList list;
     list.AppendComment("kept");
-    // Missing, a folder, and a regular file whose first read fails.
-    for (const fs::path& path : {folder / "missing.do", folder.path(), fs::path("/proc/self/mem")}) {
+    // Missing, a folder, a FIFO (which no one writes: opening it must not
+    // wait), and a regular file whose first read fails.
+    ASSERT_EQ(mkfifo((folder / "fifo.do").c_str(), 0600), 0);
+    for (const fs::path& path : {folder / "missing.do", folder.path(), folder / "fifo.do",
+                                 fs::path("/proc/self/mem")}) {
         SCOPED_TRACE(path.string());
         const ConfigReadResult result = ReadConfigFile(path.string(), d.db, list);
         EXPECT_FALSE(result.opened);
         EXPECT_EQ(result.rowsAdded, 0);
         EXPECT_THAT(Rows(list), ElementsAre("comment 'kept'"));
         EXPECT_EQ(d.db.GetPath(), "top");
+    }
+}
+
+// A file with one line of `length` bytes (a hole, so it costs no disk)
+// after `start`, then a line naming top.clk.
+void WriteHugeLine(const fs::path& path, const std::string& start, off_t length)
+{
+    const std::string after = "\n<Net> top.clk\n";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    EXPECT_EQ(pwrite(fd, after.data(), after.size(), length),
+              static_cast<ssize_t>(after.size()));
+    close(fd);
+}
+
+// Holds this process's address space to what it uses now and `headroom`.
+void LimitAddressSpace(std::size_t headroom)
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+}
+
+TEST(ConfigFile, LineLongerThanMemoryFailsTheReadUnlessItIsNoRow)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder;
+    constexpr off_t kLength = 512 << 20;
+    constexpr std::size_t kHeadroom = 96 << 20;
+    struct Case {
+        const char* start;
+        bool opened;
+        int rowsAdded;
+    };
+    const Case cases[] = {
+        {"<Comment> ", false, 0},  // not read to its end: the read fails
+        {"<NetB> top.", false, 0},
+        {"no tag here ", true, 1},  // passed over unheld; the line after it counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const fs::path path = folder / "huge.do";
+        WriteHugeLine(path, c.start, kLength);
+        // In a child process, whose exit code is the number of failed checks.
+        EXPECT_EXIT(
+            {
+                Design d;
+                TraceList list;
+                list.AppendComment("kept");
+                LimitAddressSpace(kHeadroom);
+                const ConfigReadResult result = ReadConfigFile(path.string(), d.db, list);
+                std::_Exit((result.opened != c.opened) + (result.rowsAdded != c.rowsAdded) +
+                           (list.GetCount() != 1 + c.rowsAdded));
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
