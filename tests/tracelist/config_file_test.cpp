@@ -388,7 +388,6 @@ TEST(ConfigFile, LineLongerThanMemoryFailsTheReadUnlessItIsNoRow)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder folder;
     constexpr off_t kLength = 512 << 20;
     constexpr std::size_t kHeadroom = 96 << 20;
@@ -574,12 +573,6 @@ TEST(ConfigFile, FailedSaveInAReadOnlyPlaceKeepsThePreviousFile)
     fs::permissions(readOnlyFile, fs::perms::owner_read);
     EXPECT_FALSE(WriteConfigFile(readOnlyFile.string(), list));
     EXPECT_EQ(ReadText(readOnlyFile), "locked\n");
-
-    const fs::path target = folder / "list.do";
-    WriteText(target, "previous\n");
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(WriteConfigFile(target.string(), list));
-    EXPECT_EQ(ReadText(target), "previous\n");
 }
 
 TEST(DirectoryOf, CutsAtTheLastSeparator)

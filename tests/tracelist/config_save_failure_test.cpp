@@ -1,5 +1,5 @@
 // Saving a configuration file where the bytes cannot all be written — a full
-// disk, a file-size limit, a read-only folder — reports failure and leaves the
+// disk, a file-size limit, a read-only file system — reports failure and leaves the
 // file that was there before exactly as it was, with no temporary file beside it.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -133,7 +133,7 @@ TEST_F(ConfigSaveFailure, WriteCutShortKeepsThePreviousFile)
     ExpectPreviousFileIntact();
 }
 
-TEST_F(ConfigSaveFailure, ReadOnlyFolderKeepsThePreviousFile)
+TEST_F(ConfigSaveFailure, ReadOnlyPlaceKeepsThePreviousFile)
 {
     // Root writes through permission bits, so there the folder is made a
     // read-only file system instead.
@@ -146,6 +146,7 @@ TEST_F(ConfigSaveFailure, ReadOnlyFolderKeepsThePreviousFile)
             << std::strerror(errno);
     } else {
         WriteFile(target_, kPrevious);
+        fs::permissions(target_, fs::perms::owner_read);
         fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
     }
 
