@@ -6,10 +6,16 @@ set -euo pipefail
 # One build tree serves both commands, so it always has the tests and benchmarks.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev fonts-liberation2
           libgtest-dev libgmock-dev libbenchmark-dev)
+# rsvg-convert renders the application icon's sizes at build time.
+packages+=(librsvg2-bin)
 if [ "${1:-run}" = test ]; then
   # The simulators of the end-to-end tests (Verilator builds with make), and
   # clang for the fuzzing build.
   packages+=(iverilog verilator make ghdl clang libclang-rt-14-dev python3)
+  # The install test: desktop entry and MIME package validators, the caches
+  # Debian's triggers build, GIO to ask them, groff for the manual pages, and
+  # dpkg-shlibdeps for the Debian package.
+  packages+=(desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin groff-base dpkg-dev)
 fi
 
 missing=()
