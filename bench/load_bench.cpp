@@ -2,13 +2,14 @@
 // with `wc -l` for a reference speed, loads it into a SignalDatabase and
 // prints the load speed and the memory held per value change.
 //
-//   load_bench [SIZE_MB] [FILE] [THREADS]
+//   load_bench [SIZE_MB] [FILE] [THREADS] [MIX]
 //
 // SIZE_MB (default 1024) is the size to generate; FILE is used as it is when
 // it exists, else the generated file is written there and kept. Without FILE
 // (or with "-") the file goes to $TMPDIR (or /tmp) and is removed afterwards.
 // THREADS is the loader's thread count: 0 (the default) one per core, 1 the
-// calling thread alone.
+// calling thread alone. MIX is the generator's mix: standard (the default),
+// dense, mixed or bus256.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,11 @@ int main(int argc, char** argv)
     std::string path;
     bool removeAfter = false;
     const int threads = argc > 3 ? std::atoi(argv[3]) : 0;
+    VcdMix mix = VcdMix::Standard;
+    if (argc > 4 && !ParseVcdMix(argv[4], mix)) {
+        std::fprintf(stderr, "Unknown mix %s: standard, dense, mixed or bus256\n", argv[4]);
+        return 1;
+    }
     if (argc > 2 && std::string(argv[2]) != "-") {
         path = argv[2];
     } else {
@@ -72,6 +78,7 @@ int main(int argc, char** argv)
     if (stat(path.c_str(), &status) != 0) {
         VcdGeneratorOptions options;
         options.targetBytes = sizeMb << 20;
+        options.mix = mix;
         VcdGeneratorResult generated;
         const auto start = std::chrono::steady_clock::now();
         if (!GenerateVcdFile(path, options, generated)) {

@@ -2,7 +2,9 @@
 // so a gigabyte takes a few seconds.
 #include "vcd_generator.h"
 
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,17 +91,20 @@ struct Signal {
     int width;
 };
 
-void WriteValue(Writer& w, Random& random, const Signal& s, bool unknown)
+// Writes a change of `s`: `state` 'x' or 'z' for a value of that digit alone,
+// else random 0/1 digits.
+void WriteValue(Writer& w, Random& random, const Signal& s, char state = 'x')
 {
+    const bool known = state != 'x' && state != 'z';
     if (s.width == 1) {
-        w.Put(unknown ? 'x' : static_cast<char>('0' + (random.Next() & 1)));
+        w.Put(known ? static_cast<char>('0' + (random.Next() & 1)) : state);
         w.Put(s.code);
         w.Put('\n');
         return;
     }
     w.Put('b');
-    if (unknown) {
-        w.Put('x');
+    if (!known) {
+        w.Put(state);
     } else {
         for (int done = 0; done < s.width; done += 64) {
             uint64_t bits = random.Next();
@@ -113,36 +118,11 @@ void WriteValue(Writer& w, Random& random, const Signal& s, bool unknown)
     w.Put('\n');
 }
 
-}  // namespace
-
-bool GenerateVcd(std::FILE* out, const VcdGeneratorOptions& options, VcdGeneratorResult& result)
+// One 1-bit clock and the hierarchy of cores and units; about nine changes in
+// ten at a time step are single bits.
+void DeclareStandard(const VcdGeneratorOptions& options, const std::function<void(int, std::string)>& declare,
+                     Writer& w)
 {
-    result = VcdGeneratorResult{};
-    Random random(options.seed);
-    Writer w(out);
-    std::vector<Signal> bits;
-    std::vector<Signal> buses;
-
-    w.Put("$date\n  synthetic benchmark dump\n$end\n$version\n  quorlin vcd_generator\n$end\n");
-    w.Put("$timescale 1ps $end\n$scope module bench $end\n");
-    auto declare = [&](int width, std::string_view name) {
-        Signal s{options.codePrefix + CodeOf(static_cast<int>(bits.size() + buses.size())), width};
-        w.Put(width == 1 ? "$var wire 1 " : "$var wire ");
-        if (width != 1) {
-            w.PutNumber(width);
-            w.Put(' ');
-        }
-        w.Put(s.code);
-        w.Put(' ');
-        w.Put(name);
-        if (width != 1) {
-            w.Put(" [");
-            w.PutNumber(width - 1);
-            w.Put(":0]");
-        }
-        w.Put(" $end\n");
-        (width == 1 ? bits : buses).push_back(std::move(s));
-    };
     declare(1, "clk");
     for (int c = 0; c < options.cores; ++c) {
         w.Put("$scope module core");
@@ -159,13 +139,132 @@ bool GenerateVcd(std::FILE* out, const VcdGeneratorOptions& options, VcdGenerato
         }
         w.Put("$upscope $end\n");
     }
+}
+
+void WriteStandardStep(Writer& w, Random& random, const std::vector<Signal>& bits, const std::vector<Signal>& buses,
+                       bool clock, VcdGeneratorResult& result)
+{
+    w.Put(clock ? '1' : '0');
+    w.Put(bits[0].code);
+    w.Put('\n');
+    const int changes = 1 + random.Below(24);
+    for (int i = 0; i < changes; ++i) {
+        const bool bus = random.Below(100) < kBusShare;
+        const Signal& s = bus ? buses[random.Below(static_cast<int>(buses.size()))]
+                              : bits[1 + random.Below(static_cast<int>(bits.size()) - 1)];
+        WriteValue(w, random, s, random.Below(1000) == 0 ? 'x' : '0');
+    }
+    result.valueChanges += 1 + changes;
+}
+
+// Signal counts per width of a spread mix, in declaration order.
+std::vector<std::pair<int, int>> SpreadWidths(VcdMix mix)
+{
+    switch (mix) {
+    case VcdMix::Dense:
+        return {{1, 10000}};
+    case VcdMix::Mixed:
+        return {{1, 6000}, {8, 1500}, {32, 1200}, {64, 800}, {128, 500}};
+    case VcdMix::Bus256:
+        return {{256, 1000}};
+    case VcdMix::Standard:
+        break;
+    }
+    return {};
+}
+
+// The spread mixes' signals, 100 to a unit module.
+void DeclareSpread(VcdMix mix, const std::function<void(int, std::string)>& declare, Writer& w)
+{
+    constexpr int kSignalsPerUnit = 100;
+    int declared = 0;
+    for (const auto& [width, count] : SpreadWidths(mix)) {
+        for (int k = 0; k < count; ++k, ++declared) {
+            if (declared % kSignalsPerUnit == 0) {
+                if (declared != 0)
+                    w.Put("$upscope $end\n");
+                w.Put("$scope module unit");
+                w.PutNumber(declared / kSignalsPerUnit);
+                w.Put(" $end\n");
+            }
+            std::string name = "s";
+            name += std::to_string(declared);
+            declare(width, std::move(name));
+        }
+    }
+    if (declared != 0)
+        w.Put("$upscope $end\n");
+}
+
+// About one signal in eight changes, visited in declaration order with random
+// gaps; one change in a hundred is x or z.
+void WriteSpreadStep(Writer& w, Random& random, const std::vector<Signal>& signals, VcdGeneratorResult& result)
+{
+    const int count = static_cast<int>(signals.size());
+    for (int i = random.Below(8); i < count; i += 1 + random.Below(15)) {
+        const int kind = random.Below(200);
+        WriteValue(w, random, signals[i], kind == 0 ? 'x' : (kind == 1 ? 'z' : '0'));
+        ++result.valueChanges;
+    }
+}
+
+}  // namespace
+
+bool ParseVcdMix(std::string_view name, VcdMix& mix)
+{
+    constexpr std::pair<std::string_view, VcdMix> kNames[] = {
+        {"standard", VcdMix::Standard}, {"dense", VcdMix::Dense}, {"mixed", VcdMix::Mixed}, {"bus256", VcdMix::Bus256}};
+    for (const auto& [text, value] : kNames) {
+        if (name == text) {
+            mix = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GenerateVcd(std::FILE* out, const VcdGeneratorOptions& options, VcdGeneratorResult& result)
+{
+    result = VcdGeneratorResult{};
+    Random random(options.seed);
+    Writer w(out);
+    std::vector<Signal> bits;
+    std::vector<Signal> buses;
+    std::vector<Signal> all;  // in declaration order
+
+    w.Put("$date\n  synthetic benchmark dump\n$end\n$version\n  quorlin vcd_generator\n$end\n");
+    w.Put("$timescale 1ps $end\n$scope module bench $end\n");
+    auto declare = [&](int width, std::string name) {
+        Signal s{options.codePrefix + CodeOf(static_cast<int>(all.size())), width};
+        w.Put(width == 1 ? "$var wire 1 " : "$var wire ");
+        if (width != 1) {
+            w.PutNumber(width);
+            w.Put(' ');
+        }
+        w.Put(s.code);
+        w.Put(' ');
+        w.Put(name);
+        if (width != 1) {
+            w.Put(" [");
+            w.PutNumber(width - 1);
+            w.Put(":0]");
+        }
+        w.Put(" $end\n");
+        (width == 1 ? bits : buses).push_back(s);
+        all.push_back(std::move(s));
+    };
+    const bool standard = options.mix == VcdMix::Standard;
+    if (standard)
+        DeclareStandard(options, declare, w);
+    else
+        DeclareSpread(options.mix, declare, w);
     w.Put("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
     for (const Signal& s : bits)
-        WriteValue(w, random, s, true);
+        WriteValue(w, random, s);
     for (const Signal& s : buses)
-        WriteValue(w, random, s, true);
+        WriteValue(w, random, s);
     w.Put("$end\n");
-    result.valueChanges = bits.size() + buses.size();
+    result.valueChanges = all.size();
 
     int64_t time = 0;
     bool clock = false;
@@ -175,20 +274,13 @@ bool GenerateVcd(std::FILE* out, const VcdGeneratorOptions& options, VcdGenerato
         w.PutNumber(time);
         w.Put('\n');
         clock = !clock;
-        w.Put(clock ? '1' : '0');
-        w.Put(bits[0].code);
-        w.Put('\n');
-        const int changes = 1 + random.Below(24);
-        for (int i = 0; i < changes; ++i) {
-            const bool bus = random.Below(100) < kBusShare;
-            const Signal& s = bus ? buses[random.Below(static_cast<int>(buses.size()))]
-                                  : bits[1 + random.Below(static_cast<int>(bits.size()) - 1)];
-            WriteValue(w, random, s, random.Below(1000) == 0);
-        }
-        result.valueChanges += 1 + changes;
+        if (standard)
+            WriteStandardStep(w, random, bits, buses, clock, result);
+        else
+            WriteSpreadStep(w, random, all, result);
     }
     result.lastTime = time;
-    result.signals = static_cast<int>(bits.size() + buses.size());
+    result.signals = static_cast<int>(all.size());
     const bool ok = w.Flush();
     result.bytes = w.bytes();
     return ok;

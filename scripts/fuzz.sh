@@ -4,10 +4,10 @@
 #   scripts/fuzz.sh [-j PARALLEL] [-b BUILD_DIR] SECONDS [TARGET...]
 #
 # TARGET is a name from fuzz/*_fuzz.cpp (load_vcd, vcd_dump, parallel_load,
-# decode_change, config_file, value_format, trace_shape); all by default. Each
-# runs SECONDS on a working corpus in BUILD_DIR/corpus/TARGET, seeded from
-# fuzz/corpus/TARGET and kept between runs; faulting inputs land in
-# BUILD_DIR/artifacts/TARGET and the log in BUILD_DIR/logs/TARGET.log. At most
+# decode_change, config_file, value_format, trace_shape, change_store); all by
+# default. Each runs SECONDS on a working corpus in BUILD_DIR/corpus/TARGET,
+# seeded from fuzz/corpus/TARGET and kept between runs; faulting inputs land in
+# BUILD_DIR/artifacts/TARGET, the log in BUILD_DIR/logs/TARGET.log. At most
 # PARALLEL targets run at once (1).
 # The exit status is non-zero when any target found a fault.
 set -euo pipefail
