@@ -1,8 +1,9 @@
-// LoadVcd on whole files: never a crash, a hang or a broken database, progress
+// Loading whole files: never a crash, a hang or a broken database, progress
 // stays within 0..100, loading the same bytes again (over the previous load)
 // gives the same result, and the hierarchy read can be browsed end to end.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "database/signal_database.h"
 #include "database_invariants.h"
@@ -40,18 +41,17 @@ int CheckProgress(int percent)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzInputFile file("load_vcd");
     static SignalDatabase db;
     db.SetProgressCallback(CheckProgress);
-    const std::string& path = file.Write(data, size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const int first = db.LoadVcd(path);
+    const int first = db.LoadVcdBytes(bytes);
     FUZZ_CHECK(first == 0 || first == -1);
     FUZZ_CHECK(first == 0 || !db.message.empty());
     CheckDatabase(db);
     const LoadSummary once = Summarise(db, first);
 
-    const int again = db.LoadVcd(path);
+    const int again = db.LoadVcdBytes(bytes);
     FUZZ_CHECK(Summarise(db, again) == once);
 
     db.ResetToTop();

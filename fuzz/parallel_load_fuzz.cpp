@@ -59,15 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static FuzzInputFile file("parallel_load");
     static SignalDatabase serial;
     static SignalDatabase parallel;
-    const std::string& path = file.Write(data + 2, size - 2);
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
     serial.loadSplit.threads = 1;
     serial.SetProgressCallback(RecordProgress);
     g_progress.clear();
-    const int serialResult = serial.LoadVcd(path);
+    const int serialResult = serial.LoadVcdBytes(bytes);
     const std::vector<int> serialProgress = g_progress;
 
     parallel.loadSplit.minDumpBytes = 0;
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parallel.loadSplit.threads = 2 + data[1] % 2;
     parallel.SetProgressCallback(RecordProgress);
     g_progress.clear();
-    const int parallelResult = parallel.LoadVcd(path);
+    const int parallelResult = parallel.LoadVcdBytes(bytes);
 
     FUZZ_CHECK(parallelResult == serialResult);
     FUZZ_CHECK(parallel.message == serial.message);

@@ -33,12 +33,11 @@ const char kHeader[] =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzInputFile file("vcd_dump");
     static SignalDatabase db;
     std::string text(kHeader);
     text.append(reinterpret_cast<const char*>(data), size);
 
-    const int result = db.LoadVcd(file.Write(text));
+    const int result = db.LoadVcdBytes(text);
     FUZZ_CHECK(result == 0 || result == -1);
     FUZZ_CHECK(result == 0 || !db.message.empty());
     FUZZ_CHECK(db.records.size() == 9);

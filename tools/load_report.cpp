@@ -76,6 +76,6 @@ std::string LabelValueAt(const SignalDatabase& db, int node, int64_t t, DisplayF
         return text;
     const int governing = GoverningTransition(db, db.records[record], t);
     if (governing >= 0)
-        FormatValue(db, record, governing, format, text, true);
+        FormatValue(db, record, governing, format, true, text);
     return text;
 }

@@ -1,12 +1,10 @@
 #pragma once
-// The VCD reader's tokenizer: reads a file, or one byte range of it, in large
-// blocks and splits it in place into tokens separated by runs of tab, space,
+// The VCD reader's tokenizer: reads its input, or one byte range of it, in
+// large blocks and splits it in place into tokens separated by runs of tab, space,
 // carriage return and line feed. Internal to the reader.
-#include <unistd.h>
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/byte_source.h"
 #include "database/mapped_memory.h"
 #include "database/signal_database.h"
 
@@ -60,9 +59,9 @@ struct StreamRange {
 class TokenStream {
 public:
     // A stream may take over the buffer of an earlier one (`reuse`).
-    TokenStream(int fd, int64_t fileSize, ProgressCallback progress, double* growthHint,
+    TokenStream(const ByteSource& source, ProgressCallback progress, double* growthHint,
                 const StreamRange& range = StreamRange{}, MappedBlock* reuse = nullptr)
-        : fd_(fd), fileSize_(fileSize), progress_(progress), growthHint_(growthHint),
+        : source_(source), fileSize_(source.size), progress_(progress), growthHint_(growthHint),
           readPos_(range.begin), limit_(range.end), bufferStart_(range.begin), line_(range.firstLine),
           quietBefore_(range.quietBeforeLine), progressLog_(range.progressLog), bomChecked_(range.begin != 0)
     {
@@ -219,12 +218,7 @@ private:
         const size_t room = capacity_ - filled;
         const int64_t left = limit_ - readPos_;
         const size_t wanted = left < static_cast<int64_t>(room) ? static_cast<size_t>(left) : room;
-        ssize_t n = 0;
-        if (wanted > 0) {
-            do {
-                n = ::pread(fd_, base + filled, wanted, readPos_);
-            } while (n < 0 && errno == EINTR);
-        }
+        const ssize_t n = wanted > 0 ? source_.Read(base + filled, wanted, readPos_) : 0;
         if (n < 0) {
             readFailed_ = true;
             return nullptr;
@@ -279,7 +273,7 @@ private:
             ReportProgress(progress_, position, fileSize_);
     }
 
-    int fd_;
+    ByteSource source_;
     int64_t fileSize_;
     ProgressCallback progress_;
     double* growthHint_;  // file size over the bytes read so far

@@ -1,6 +1,7 @@
-// The VCD reader: one pass over the file in large blocks, split into tokens in
-// place, driven through the header and dump states. A large dump goes to the
-// threaded reader (parallel_dump.cpp) from its first full line on.
+// The VCD reader: one pass over the file (or bytes in memory) in large
+// blocks, split into tokens in place, driven through the header states; the
+// dump's tokens go through its grammar to the database. A large dump goes to
+// the threaded reader (parallel_dump.h) from its first full line on.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +18,17 @@
 #include <malloc.h>
 #endif
 
+#include "database/byte_source.h"
+#include "database/dump_appender.h"
+#include "database/dump_grammar.h"
+#include "database/parallel_dump.h"
 #include "database/signal_database.h"
+#include "database/table_growth.h"
 #include "database/token_stream.h"
 #include "database/vcd_words.h"
 
 namespace {
 
-using vcd::IsDumpKeyword;
 using vcd::LeadingInteger;
 using vcd::TokenStream;
 
@@ -55,9 +60,7 @@ int ScopeKind(std::string_view word)
     return word.starts_with("vhdl_") ? NodeModule : -1;
 }
 
-}  // namespace
-
-struct SignalDatabase::Loader {
+struct Loader {
     enum State {
         ExpectKeyword,
         SkipToEnd,
@@ -73,8 +76,9 @@ struct SignalDatabase::Loader {
         ExpectTimescale,
     };
 
-    Loader(SignalDatabase& database, int file, int64_t size)
-        : db(database), fd(file), fileSize(size), tokens(file, size, database.progress, &database.growthHint_)
+    Loader(SignalDatabase& database, const vcd::ByteSource& input)
+        : db(database), source(input), tokens(input, database.progress, &growth.hint), appender(database, growth),
+          dump(database, tokens, appender, false, true)
     {
     }
 
@@ -124,7 +128,7 @@ struct SignalDatabase::Loader {
         case ExpectVarWidth: {
             int64_t size = 0;
             LeadingInteger(token, size);
-            if (size > kMaxSignalWidth)
+            if (size > SignalDatabase::kMaxSignalWidth)
                 return FailOnLine("Signal too wide") == 0;
             pendingSize = size > 0 ? static_cast<int>(size) : 0;
             state = ExpectVarCode;
@@ -148,7 +152,7 @@ struct SignalDatabase::Loader {
         case ExpectDefinitionsEnd:
             if (token == "$end") {
                 state = ExpectDumpStart;
-                StartStaging();
+                appender.StartStaging();
             }
             return true;
         case ExpectDumpStart:
@@ -214,22 +218,19 @@ struct SignalDatabase::Loader {
                 if (!TakeDumpToken(token))
                     return -1;
             }
-            FlushStaged();
-            SignalDatabase::DumpResume resume;
-            const int result = db.LoadDumpInParallel(fd, fileSize, tokens.offset(), tokens.line(), threads, resume);
+            appender.FlushStaged();
+            vcd::DumpResume resume;
+            const int result = vcd::ParallelDump(db, source, growth, threads)
+                                   .Run(tokens.offset(), tokens.line(), db.loadSplit.chunkBytes, resume);
             if (result != 1)
                 return result;
             vcd::StreamRange range;
             range.begin = resume.offset;
             range.firstLine = resume.line;
             range.quietBeforeLine = resume.quietBeforeLine;
-            tokens = TokenStream(fd, fileSize, db.progress, &db.growthHint_, range);
+            tokens = TokenStream(source, db.progress, &growth.hint, range);
         }
-        while (tokens.Next(token)) {
-            if (!TakeDumpToken(token))
-                return -1;
-        }
-        return 0;
+        return dump.Run() ? 0 : -1;
     }
 
     // Threads for the rest of the dump: 0 when it is read here.
@@ -237,148 +238,22 @@ struct SignalDatabase::Loader {
     {
         const LoadSplit& split = db.loadSplit;
         const int threads = split.threads > 0 ? split.threads : static_cast<int>(std::thread::hardware_concurrency());
-        if (threads < 2 || fileSize - tokens.offset() < split.minDumpBytes)
+        if (threads < 2 || source.size - tokens.offset() < split.minDumpBytes)
             return 0;
         return threads;
     }
 
     [[gnu::always_inline]] bool TakeDumpToken(std::string_view token)
     {
-        const int cell = kScalarCells[static_cast<unsigned char>(token[0])];
-        if (cell >= 0) {
+        const bool taken = dump.Take(token);
+        if (!dump.opening())
             state = InDump;
-            const int record = db.FindCode(token.substr(1));
-            if (record < 0)
-                return FailOnLine("Can't load transition") == 0;
-            const uint8_t value[4] = {static_cast<uint8_t>(cell)};
-            const bool added = stageBytes[record] != 0 ? Stage(record, value) : db.AppendCell(record, cell) == 0;
-            return added || FailOnLine("Can't load transition") == 0;
-        }
-        return TakeOtherDumpToken(token);
-    }
-
-    bool AppendVector(int record, std::string_view digits)
-    {
-        const int n = stageBytes[record];
-        if (n == 0)
-            return db.AppendDigits(record, digits) == 0;
-        uint8_t bytes[4] = {};
-        PackDigits(digits, db.records[record].width, bytes, n);
-        return Stage(record, bytes);
-    }
-
-    // Changes of signals up to 16 bits wait in a small slot per record and
-    // move into the record a slot at a time: appending each at once scatters
-    // the writes over thousands of growing tables, and the cache and TLB
-    // misses of that cost more than reading the file.
-    void StartStaging()
-    {
-        const size_t records = db.records.size();
-        stageBytes.resize(records);
-        for (size_t r = 0; r < records; ++r) {
-            const int n = db.records[r].ValueBytes();
-            stageBytes[r] = static_cast<uint8_t>(n <= 4 ? n : 0);
-        }
-        const size_t perSlot = records != 0 ? kStagedChanges / records : kMaxSlot;
-        slotSize = perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot);
-        slotTimes.resize(records * slotSize);
-        slotValues.resize(records * slotSize * 4);
-        slotFill.assign(records, 0);
-    }
-
-    bool Stage(int record, const uint8_t* value)
-    {
-        const int64_t time = db.TimeIndexForAppend();
-        if (time < 0)
-            return false;
-        uint32_t& fill = slotFill[record];
-        const size_t slot = static_cast<size_t>(record) * slotSize;
-        slotTimes[slot + fill] = static_cast<uint32_t>(time);
-        const int n = stageBytes[record];
-        uint8_t* bytes = &slotValues[slot * 4 + fill * n];
-        for (int i = 0; i < n; ++i)
-            bytes[i] = value[i];
-        if (++fill == slotSize)
-            FlushSlot(record);
-        return true;
-    }
-
-    void FlushStaged()
-    {
-        for (size_t r = 0; r < slotFill.size(); ++r)
-            FlushSlot(r);
-    }
-
-    void FlushSlot(size_t record)
-    {
-        const size_t count = slotFill[record];
-        if (count == 0)
-            return;
-        SignalRecord& r = db.records[record];
-        const size_t slot = record * slotSize;
-        const uint32_t* times = &slotTimes[slot];
-        const uint8_t* values = &slotValues[slot * 4];
-        const size_t n = stageBytes[record];
-        db.MakeRoom(r.timeIndices, count);
-        db.MakeRoom(r.values, count * n);
-        r.timeIndices.insert(r.timeIndices.end(), times, times + count);
-        r.values.insert(r.values.end(), values, values + count * n);
-        slotFill[record] = 0;
-    }
-
-    [[gnu::noinline]] bool TakeOtherDumpToken(std::string_view token)
-    {
-        const unsigned char first = static_cast<unsigned char>(token[0]);
-        if (first == '#') {
-            int64_t time = 0;
-            if (!LeadingInteger(token.substr(1), time))
-                return FailOnLine("Can't read time") == 0;
-            db.currentTime = time;
-            return true;
-        }
-        const bool opening = state == ExpectDumpStart;
-        state = InDump;
-        switch (first) {
-        case 'b':
-        case 'B': {
-            std::string_view code;
-            if (!tokens.NextKeeping(token, code))
-                return FailOnLine("Can't load transition") == 0;
-            const int record = db.FindCode(code);
-            if (record < 0 || !AppendVector(record, token.substr(1)))
-                return FailOnLine("Can't load transition") == 0;
-            return true;
-        }
-        case 'r':
-        case 'R':
-        case 's':
-        case 'S': {
-            // Real-valued and string changes are read past, not stored.
-            std::string_view code;
-            tokens.Next(code);
-            return true;
-        }
-        case '$':
-            if (IsDumpKeyword(token))
-                return true;
-            if (token == "$comment") {
-                std::string_view word;
-                while (tokens.Next(word) && word != "$end") {
-                }
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        // The first token of the dump is taken for its opening keyword
-        // whatever word it is; later, an unknown word is an error.
-        return opening || FailOnLine("Can't load transition") == 0;
+        return taken;
     }
 
     bool OpenScope(std::string_view name)
     {
-        if (stack.size() >= static_cast<size_t>(kMaxScopeDepth))
+        if (stack.size() >= static_cast<size_t>(SignalDatabase::kMaxScopeDepth))
             return FailOnLine("Scope stack overflow") == 0;
         const int parent = stack.empty() ? -1 : stack.back();
         std::string key = std::to_string(parent);
@@ -465,9 +340,7 @@ struct SignalDatabase::Loader {
 
     int FailOnLine(const char* what)
     {
-        db.message = what;
-        db.message += " on line ";
-        db.message += std::to_string(tokens.line());
+        db.message = vcd::LineMessage(what, tokens.line());
         return -1;
     }
 
@@ -478,9 +351,11 @@ struct SignalDatabase::Loader {
     }
 
     SignalDatabase& db;
-    int fd;
-    int64_t fileSize;
+    vcd::ByteSource source;
+    TableGrowth growth;
     TokenStream tokens;
+    vcd::DumpAppender appender;
+    vcd::DumpGrammar<vcd::DumpAppender> dump;
     State state = ExpectKeyword;
     std::vector<int> stack;      // open scopes, innermost last
     std::vector<int> lastChild;  // per node: last member of a scope's list
@@ -492,20 +367,7 @@ struct SignalDatabase::Loader {
     int pendingSize = 0;
     std::string pendingCode;
     std::string pendingName;
-
-    static constexpr size_t kStagedChanges = size_t{1} << 16;  // all slots together, about
-    static constexpr size_t kMinSlot = 16;
-    static constexpr size_t kMaxSlot = 256;
-    std::vector<uint8_t> stageBytes;  // per record: value bytes if staged, else 0
-    // Per record a slot of slotSize time indices, and of as many values of
-    // its byte count (in a stride of four bytes per change).
-    std::vector<uint32_t> slotTimes;
-    std::vector<uint8_t> slotValues;
-    std::vector<uint32_t> slotFill;
-    size_t slotSize = kMinSlot;
 };
-
-namespace {
 
 class FileDescriptor {
 public:
@@ -546,17 +408,50 @@ void TrimTables(SignalDatabase& db)
 #endif
 }
 
+// Reads the whole of `source` into `db`, which is cleared. A failure to
+// read the input sets `cannotRead` as the message.
+int LoadFrom(SignalDatabase& db, const vcd::ByteSource& source, const std::string& cannotRead)
+{
+    int result;
+    std::unique_ptr<Loader> loader;
+    try {
+        loader = std::make_unique<Loader>(db, source);
+        result = loader->Run();
+        loader->appender.FlushStaged();
+    } catch (const std::bad_alloc&) {
+        if (loader != nullptr && !loader->dump.opening())
+            loader->FailOnLine("Can't load transition");
+        else
+            db.message = "Not enough memory";
+        result = -1;
+    }
+    if (loader != nullptr && loader->tokens.readFailed()) {
+        db.message = cannotRead;
+        result = -1;
+    } else if (loader != nullptr && loader->tokens.tooLong()) {
+        loader->FailOnLine("Token too long");
+        result = -1;
+    }
+    loader.reset();
+    TrimTables(db);
+    return result == 0 ? 0 : -1;
+}
+
+void ClearForLoad(SignalDatabase& db)
+{
+    db.ClearDatabase();
+    db.cursor.depth = 0;
+    db.message.clear();
+    // A file without declarations leaves no nodes, so ClearDatabase would
+    // keep its last time for the next file.
+    db.currentTime = 0;
+}
+
 }  // namespace
 
 int SignalDatabase::LoadVcd(const std::string& path)
 {
-    ClearDatabase();
-    cursor.depth = 0;
-    message.clear();
-    // A file without declarations leaves no nodes, so ClearDatabase would
-    // keep its last time for the next file.
-    currentTime = 0;
-
+    ClearForLoad(*this);
     const std::string cannotOpen = "Can't open " + path + " for read";
     // Opened without blocking: opening a named pipe waits for a writer, and
     // only a regular file is a dump.
@@ -568,29 +463,13 @@ int SignalDatabase::LoadVcd(const std::string& path)
         return -1;
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return LoadFrom(*this, vcd::ByteSource{file.get(), nullptr, static_cast<int64_t>(status.st_size)}, cannotOpen);
+}
 
-    int result;
-    std::unique_ptr<Loader> loader;
-    try {
-        loader = std::make_unique<Loader>(*this, file.get(), static_cast<int64_t>(status.st_size));
-        result = loader->Run();
-        loader->FlushStaged();
-    } catch (const std::bad_alloc&) {
-        if (loader != nullptr && loader->state == Loader::InDump)
-            loader->FailOnLine("Can't load transition");
-        else
-            message = "Not enough memory";
-        result = -1;
-    }
-    if (loader != nullptr && loader->tokens.readFailed()) {
-        message = cannotOpen;
-        result = -1;
-    } else if (loader != nullptr && loader->tokens.tooLong()) {
-        loader->FailOnLine("Token too long");
-        result = -1;
-    }
-    loader.reset();
-    TrimTables(*this);
-    growthHint_ = 2.0;
-    return result == 0 ? 0 : -1;
+int SignalDatabase::LoadVcdBytes(std::string_view bytes)
+{
+    ClearForLoad(*this);
+    // An empty view may have no address; the source needs one.
+    const char* data = bytes.empty() ? "" : bytes.data();
+    return LoadFrom(*this, vcd::ByteSource{-1, data, static_cast<int64_t>(bytes.size())}, {});
 }

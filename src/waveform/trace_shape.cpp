@@ -308,7 +308,7 @@ void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const
         }
         ShapeRecord& r = shape.records.emplace_back();
         if (nx - x > kMinLabelGap)
-            FormatValue(db, recordIndex, i, format, r.label, true);
+            FormatValue(db, recordIndex, i, format, true, r.label);
         r.kind = BusKind(r.label, record.width, format);
         r.x1 = x;
         r.y1 = rows.top;

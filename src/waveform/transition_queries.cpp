@@ -68,7 +68,7 @@ void ValueAtTime(const SignalDatabase& db, int node, int64_t t, DisplayFormat fo
     if (!record || record->transitionCount() == 0)
         return;
     const int governing = GoverningTransition(db, *record, t);
-    FormatValue(db, db.nodes[node].record, governing, format, out, false);
+    FormatValue(db, db.nodes[node].record, governing, format, false, out);
 }
 
 int64_t SnapToEdge(const SignalDatabase& db, int node, int64_t t)

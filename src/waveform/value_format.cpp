@@ -104,7 +104,7 @@ void FormatPackedValue(PackedValue value, int width, DisplayFormat format, bool 
 }
 
 void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
-                 DisplayFormat format, std::string& out, bool compact)
+                 DisplayFormat format, bool compact, std::string& out)
 {
     const SignalRecord& record = db.records[recordIndex];
     FormatPackedValue(record.ValueAt(transitionIndex), record.width, format, compact, out);

@@ -15,4 +15,4 @@ void FormatPackedValue(PackedValue value, int width, DisplayFormat format, bool 
 
 // Text of transition `transitionIndex` (which must exist) of record `recordIndex`.
 void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
-                 DisplayFormat format, std::string& out, bool compact);
+                 DisplayFormat format, bool compact, std::string& out);

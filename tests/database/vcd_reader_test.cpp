@@ -22,16 +22,9 @@ std::string TempPath(const std::string& name)
     return testing::TempDir() + "quorlin_reader_" + test->name() + "_" + name;
 }
 
-std::string WriteFile(const std::string& name, const std::string& text)
-{
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 int LoadText(SignalDatabase& db, const std::string& text)
 {
-    return db.LoadVcd(WriteFile("text.vcd", text));
+    return db.LoadVcdBytes(text);
 }
 
 // Names of the list that starts at `head`, following nextSibling.

@@ -94,7 +94,7 @@ inline std::optional<TraceShape> LiteralShape(const SignalDatabase& db, int node
         const int nx = i + 1 < count ? toX(db.TransitionTime(record, i + 1)) : x + 1000;
         std::string label;
         if (nx - x > 5)
-            FormatValue(db, recordIndex, i, format, label, true);
+            FormatValue(db, recordIndex, i, format, true, label);
         const bool binary = format == DisplayFormat::Binary;
         const size_t n = binary ? record.width : (record.width + 3) / 4;
         ShapeKind kind = ShapeKind::BusSegment;

@@ -18,7 +18,7 @@ std::string Format(int width, std::string_view bits, DisplayFormat format, bool 
     const int node = b.AddNet(width);
     b.Change(node, 0, bits);
     std::string out = "stale";
-    FormatValue(b.db, b.db.nodes[node].record, 0, format, out, compact);
+    FormatValue(b.db, b.db.nodes[node].record, 0, format, compact, out);
     return out;
 }
 
@@ -114,11 +114,11 @@ TEST(FormatValue, CellsAboveTheWidthTakePartInTheTopDigitOnly)
     b.ChangePacked(node, 0, bytes);
     std::string out;
     const int record = b.db.nodes[node].record;
-    FormatValue(b.db, record, 0, F::Hex, out, true);
+    FormatValue(b.db, record, 0, F::Hex, true, out);
     EXPECT_EQ(out, "31");
-    FormatValue(b.db, record, 0, F::Binary, out, true);
+    FormatValue(b.db, record, 0, F::Binary, true, out);
     EXPECT_EQ(out, "10001");
-    FormatValue(b.db, record, 0, F::Unsigned, out, true);
+    FormatValue(b.db, record, 0, F::Unsigned, true, out);
     EXPECT_EQ(out, "49");
 }
 

@@ -1,0 +1,152 @@
+#pragma once
+// One chunk of the dump parsed on any thread into a chunk-local store, for
+// the threaded reader to merge in file order (parallel_dump.h). Parsing only
+// reads the database (codes, widths), which nobody changes meanwhile.
+// Internal to the reader.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "database/byte_source.h"
+#include "database/change_appender.h"
+#include "database/dump_grammar.h"
+#include "database/mapped_memory.h"
+#include "database/signal_database.h"
+
+namespace vcd {
+
+template <typename T>
+using Table = std::vector<T, MappedAllocator<T>>;
+
+// A parsed chunk's times and changes; the tables of merged chunks are used
+// again for later ones.
+struct ChunkStore {
+    // Local times: entry 0 is the time the chunk starts with (the previous
+    // chunk's last), entry k > 0 is times[k - 1]; each is a time stamp that
+    // carries changes, pushed when the time differs from the entry before.
+    Table<int64_t> times;
+
+    // The changes grouped by record: record touched[i] owns the changes
+    // firstChange[i] .. firstChange[i + 1] and their value bytes from
+    // firstByte[i] on.
+    Table<uint32_t> touched;
+    Table<uint32_t> firstChange;
+    Table<size_t> firstByte;
+    Table<uint32_t> timeIndices;
+    Table<uint8_t> values;
+
+    void Clear();
+};
+
+struct Chunk {
+    int64_t begin = 0;
+    int64_t end = 0;
+    int64_t firstLine = 0;
+    bool last = false;
+
+    enum Outcome { Done, Error, Broken };  // Broken: the reader has to do this chunk itself
+    Outcome outcome = Done;
+    const char* error = nullptr;
+    int64_t errorLine = 0;
+    Carry carryIn;
+    Carry carryOut;
+    std::vector<int64_t> progress;  // positions of the progress lines passed
+
+    bool startTimeUsed = false;  // changes before the chunk's first time stamp
+    bool sawTime = false;
+    int64_t endTime = 0;
+    ChunkStore store;
+};
+
+// A thread's reusable working memory: the chunk's changes in file order
+// before they are grouped.
+struct Scratch {
+    Table<uint32_t> records;
+    Table<uint32_t> times;
+    Table<uint8_t> values;
+    Table<uint32_t> countOf;  // per record, zero between chunks
+    MappedBlock buffer;       // the token stream's
+};
+
+// The threaded reader's dump sink (see dump_grammar.h): logs the changes of
+// one chunk in file order, with their times in the chunk's local table.
+class ChunkRecorder {
+public:
+    ChunkRecorder(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
+        : db_(db), valueBytes_(valueBytes), chunk_(chunk), scratch_(scratch)
+    {
+    }
+
+    void Time(int64_t time)
+    {
+        currentTime_ = time;
+        chunk_.sawTime = true;
+        chunk_.endTime = time;
+    }
+
+    [[gnu::always_inline]] bool Scalar(int record, int cell)
+    {
+        const uint32_t n = valueBytes_[record];
+        if (n == 1) {
+            scratch_.values.push_back(static_cast<uint8_t>(cell));
+        } else if (n > 1) {
+            const size_t at = scratch_.values.size();
+            scratch_.values.resize(at + n);
+            scratch_.values[at] = static_cast<uint8_t>(cell);
+        }
+        return Log(record);
+    }
+
+    bool Vector(int record, std::string_view digits)
+    {
+        const uint32_t n = valueBytes_[record];
+        const size_t at = scratch_.values.size();
+        scratch_.values.resize(at + n);
+        PackDigits(digits, db_.records[record].width, scratch_.values.data() + at, static_cast<int>(n));
+        return Log(record);
+    }
+
+    void Fail(const char* what, int64_t line)
+    {
+        chunk_.outcome = Chunk::Error;
+        chunk_.error = what;
+        chunk_.errorLine = line;
+    }
+
+    // The chunk's table of times filled up: the reader takes the chunk.
+    bool full() const { return full_; }
+
+private:
+    [[gnu::always_inline]] bool Log(int record)
+    {
+        uint32_t time = 0;
+        if (chunk_.sawTime) {
+            const int64_t local = TimeIndexForAppend(chunk_.store.times, currentTime_, [](auto&) {});
+            if (local < 0) {
+                full_ = true;
+                return false;
+            }
+            time = static_cast<uint32_t>(local + 1);
+        } else {
+            chunk_.startTimeUsed = true;
+        }
+        scratch_.records.push_back(static_cast<uint32_t>(record));
+        scratch_.times.push_back(time);
+        return true;
+    }
+
+    const SignalDatabase& db_;
+    const std::vector<uint32_t>& valueBytes_;  // per record
+    Chunk& chunk_;
+    Scratch& scratch_;
+    int64_t currentTime_ = 0;
+    bool full_ = false;
+};
+
+// Parses `chunk` of `source` into its store, starting from what its carryIn
+// says the chunk before left open. `valueBytes` holds each record's bytes
+// per value.
+void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,
+                const ByteSource& source);
+
+}  // namespace vcd

@@ -1,0 +1,97 @@
+#pragma once
+// The dump section of a large file read on several threads. The dump is cut
+// into chunks at line starts; threads parse the chunks into chunk-local
+// stores (chunk_parser.h), each assuming that its chunk starts outside any
+// pending token, and the calling thread merges them in file order. A chunk
+// whose start is in fact inside something (a comment, a vector value waiting
+// for its code) is parsed again there from the right state, so the result is
+// always what the one-thread reader makes of the file: the same changes,
+// times, messages and progress calls. Internal to the reader.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "database/byte_source.h"
+#include "database/chunk_parser.h"
+#include "database/signal_database.h"
+#include "database/table_growth.h"
+
+namespace vcd {
+
+// Where the one-thread reader goes on by itself after the threaded one gave
+// up on a piece it cannot parse alone (a read failure, a huge token, memory).
+struct DumpResume {
+    int64_t offset = 0;
+    int64_t line = 1;
+    int64_t quietBeforeLine = 0;  // progress up to this line was reported
+};
+
+class ParallelDump {
+public:
+    ParallelDump(SignalDatabase& db, const ByteSource& source, const TableGrowth& growth, int threads)
+        : db_(db), source_(source), growth_(growth), threads_(threads)
+    {
+    }
+    ~ParallelDump();
+    ParallelDump(const ParallelDump&) = delete;
+    ParallelDump& operator=(const ParallelDump&) = delete;
+
+    // Reads the dump from `offset` (the start of line `line`) to the end in
+    // chunks of about `chunkBytes`. 0 at the end, -1 on the first failure
+    // (message set), 1 when the reader must go on from `resume` on its own.
+    int Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResume& resume);
+
+private:
+    bool StartPool();
+    void Work();  // a pool thread: parses chunks and helps merging
+    // The next chunk to parse (the lock held), with a spare store.
+    size_t Claim();
+    bool CanClaim() const { return nextChunk_ < chunks_.size() && nextChunk_ < merged_ + window_; }
+    void Parse(size_t c, Scratch& scratch, bool usable);
+    // Parses chunks here too until chunk `c` is ready.
+    void WaitFor(size_t c);
+    // Parses `chunk` again from what the chunk before left open.
+    void ParseAfter(Chunk& chunk, const Carry& carry);
+    // Appends a parsed chunk to the database. False, with nothing appended,
+    // when the tables cannot take it.
+    bool Merge(const Chunk& chunk);
+    bool PlaceTimes(const Chunk& chunk, uint32_t& startIndex, uint32_t& firstIndex);
+    // Runs work(0 .. slices - 1) on the pool's threads and this one.
+    void Share(size_t slices, const std::function<void(size_t)>& work);
+    void RunSlice(std::unique_lock<std::mutex>& held);
+    // Marks merged chunk `c` done and keeps its store for a later one.
+    void Recycle(size_t c);
+
+    SignalDatabase& db_;
+    ByteSource source_;
+    const TableGrowth& growth_;
+    int threads_;
+
+    std::vector<Chunk> chunks_;
+    std::vector<uint32_t> valueBytes_;  // per record
+    Scratch ownScratch_;                // for the chunks parsed on the calling thread
+    bool ownUsable_ = true;
+
+    // Threads take chunks in order, at most window_ ahead of the merge, so
+    // the chunk stores held at once stay a few chunks' worth.
+    std::mutex lock_;
+    std::condition_variable changed_;
+    size_t nextChunk_ = 0;
+    size_t merged_ = 0;
+    size_t window_ = 0;
+    bool stop_ = false;
+    std::vector<char> ready_;
+    std::vector<ChunkStore> spare_;  // stores of merged chunks, for the next ones
+    // The slices of the merge in progress, which idle threads take.
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t jobNext_ = 0;
+    size_t jobSlices_ = 0;
+    size_t jobDone_ = 0;
+    std::vector<std::thread> pool_;
+};
+
+}  // namespace vcd
