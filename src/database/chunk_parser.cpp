@@ -103,9 +103,10 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
     scratch.times.clear();
     scratch.values.clear();
     chunk.outcome = Chunk::Done;
-    TokenStream tokens(source, nullptr, nullptr, RangeOf(chunk), &scratch.buffer);
-    ChunkRecorder recorder(db, valueBytes, chunk, scratch);
-    DumpGrammar<ChunkRecorder> grammar(db, tokens, recorder, !chunk.last, false);
+    DumpGrammar<ChunkRecorder> grammar(db, TokenStream(source, nullptr, nullptr, RangeOf(chunk), &scratch.buffer),
+                                       ChunkRecorder(db, valueBytes, chunk, scratch), !chunk.last, false);
+    const TokenStream& tokens = grammar.tokens();
+    const ChunkRecorder& recorder = grammar.sink();
     try {
         if (grammar.Resume(chunk.carryIn))
             grammar.Run();
@@ -119,7 +120,7 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
     }
     if (chunk.outcome == Chunk::Broken)
         Release(chunk, scratch);
-    scratch.buffer = tokens.TakeBuffer();
+    scratch.buffer = grammar.tokens().TakeBuffer();
 }
 
 }  // namespace vcd

@@ -49,9 +49,10 @@ public:
     // `pieceEnds`: a construct cut at its end is left open (see carry())
     // instead of being read as the end of the file. With `opening` the first
     // token that is no time stamp is taken as the dump's opening keyword,
-    // whatever word it is.
-    DumpGrammar(const SignalDatabase& db, TokenStream& tokens, Sink& sink, bool pieceEnds, bool opening)
-        : db_(db), tokens_(tokens), sink_(sink), pieceEnds_(pieceEnds), opening_(opening)
+    // whatever word it is. The grammar holds its stream and its sink, so the
+    // loop over the tokens reaches both without a pointer in between.
+    DumpGrammar(const SignalDatabase& db, TokenStream tokens, Sink sink, bool pieceEnds, bool opening)
+        : db_(db), tokens_(std::move(tokens)), sink_(std::move(sink)), pieceEnds_(pieceEnds), opening_(opening)
     {
     }
 
@@ -99,6 +100,8 @@ public:
         return true;
     }
 
+    TokenStream& tokens() { return tokens_; }
+    Sink& sink() { return sink_; }
     // Still waiting for the opening keyword.
     bool opening() const { return opening_; }
     // What the piece left open at its end; kind None when nothing.
@@ -184,8 +187,8 @@ private:
     }
 
     const SignalDatabase& db_;
-    TokenStream& tokens_;
-    Sink& sink_;
+    TokenStream tokens_;
+    Sink sink_;
     bool pieceEnds_;
     bool opening_;
     Carry carry_;

@@ -77,8 +77,10 @@ struct Loader {
     };
 
     Loader(SignalDatabase& database, const vcd::ByteSource& input)
-        : db(database), source(input), tokens(input, database.progress, &growth.hint), appender(database, growth),
-          dump(database, tokens, appender, false, true)
+        : db(database), source(input),
+          dump(database, TokenStream(input, database.progress, &growth.hint), vcd::DumpAppender(database, growth),
+               false, true),
+          tokens(dump.tokens()), appender(dump.sink())
     {
     }
 
@@ -353,9 +355,9 @@ struct Loader {
     SignalDatabase& db;
     vcd::ByteSource source;
     TableGrowth growth;
-    TokenStream tokens;
-    vcd::DumpAppender appender;
     vcd::DumpGrammar<vcd::DumpAppender> dump;
+    TokenStream& tokens;          // the dump's, which the header is read from too
+    vcd::DumpAppender& appender;  // the dump's sink
     State state = ExpectKeyword;
     std::vector<int> stack;      // open scopes, innermost last
     std::vector<int> lastChild;  // per node: last member of a scope's list

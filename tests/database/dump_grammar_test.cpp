@@ -54,13 +54,12 @@ Parsed Parse(std::string_view dump, bool pieceEnds, bool opening = false, const 
     db.RegisterCode("!", 1);
     db.RegisterCode("#", 8);
     const vcd::ByteSource source{-1, dump.data(), static_cast<int64_t>(dump.size())};
-    vcd::TokenStream tokens(source, nullptr, nullptr);
     RecordingSink sink;
     sink.keep = keep;
-    vcd::DumpGrammar<RecordingSink> grammar(db, tokens, sink, pieceEnds, opening);
+    vcd::DumpGrammar<RecordingSink> grammar(db, vcd::TokenStream(source, nullptr, nullptr), sink, pieceEnds, opening);
     Parsed parsed;
     parsed.finished = grammar.Resume(resume) && grammar.Run();
-    parsed.events = sink.events;
+    parsed.events = grammar.sink().events;
     parsed.carry = grammar.carry();
     return parsed;
 }
