@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/address_space_limit.h"
 #include "database/signal_database.h"
 #include "tool_options.h"
 #include "load_report.h"
@@ -49,6 +50,7 @@ int PrintValuesAt(SignalDatabase& db, const InspectOptions& options)
 
 int main(int argc, char** argv)
 {
+    FitThreadsToAddressSpaceLimit();
     std::string error;
     const auto options =
         ParseInspectOptions(std::vector<std::string>(argv + 1, argv + argc), error);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/address_space_limit.h"
 #include "ui/shell/command_line.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/quorlin_app.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    FitThreadsToAddressSpaceLimit();
     DropStartupNoise();
 
     // Help needs no display, so it comes before the application.
