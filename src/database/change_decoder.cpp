@@ -1,5 +1,6 @@
 // Identifier codes and value changes: registering codes in the bucket table,
 // decoding change text and appending changes outside a load.
+#include <climits>
 #include <new>
 
 #include "database/change_appender.h"
@@ -12,7 +13,8 @@ int SignalDatabase::RegisterCode(std::string_view code, int width)
     const int existing = FindCode(code);
     if (existing >= 0)
         return existing;
-    if (width > kMaxSignalWidth)
+    // Records are numbered with an int.
+    if (width > kMaxSignalWidth || records.size() >= static_cast<size_t>(INT_MAX))
         return -1;
     const int index = static_cast<int>(records.size());
     try {

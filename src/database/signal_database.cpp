@@ -2,6 +2,7 @@
 // they hold.
 #include "database/signal_database.h"
 
+#include <climits>
 #include <new>
 
 namespace {
@@ -59,6 +60,9 @@ void SignalDatabase::ClearDatabase()
 
 int SignalDatabase::AddNode()
 {
+    // Nodes are numbered with an int.
+    if (nodes.size() >= static_cast<size_t>(INT_MAX))
+        return -1;
     try {
         nodes.emplace_back();
     } catch (const std::bad_alloc&) {

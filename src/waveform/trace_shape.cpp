@@ -181,7 +181,8 @@ public:
     int NextColumnStart(int i, int column)
     {
         const std::optional<int64_t> beyond = toX_.FirstTimeBeyond(column);
-        const int next = beyond ? FirstAtOrAfter(*beyond, i + 1, i + predicted_) : count_;
+        const int guess = static_cast<int>(std::min<int64_t>(int64_t{i} + predicted_, count_));
+        const int next = beyond ? FirstAtOrAfter(*beyond, i + 1, guess) : count_;
         predicted_ = next - i;
         return next;
     }
