@@ -16,14 +16,15 @@ namespace {
 constexpr int kLoadFailed = 1;
 constexpr int kBadArguments = 2;
 
-int PrintValuesAt(SignalDatabase& db, const InspectOptions& options)
+int PrintValuesAt(const SignalDatabase& db, const InspectOptions& options)
 {
     // Every name is looked up before anything is printed, so a typo never
     // leaves half an answer.
+    NetLookup lookup(db);
     std::vector<int> nodes;
     bool allFound = true;
     for (const std::string& name : options.names) {
-        const NetSearch search = FindNetByName(db, name);
+        const NetSearch search = FindNetByName(lookup, name);
         if (search.status != NetSearch::Status::Found) {
             const char* what =
                 search.status == NetSearch::Status::Ambiguous ? "ambiguous" : "unknown";

@@ -3,11 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "database/signal_database.h"
+
 namespace {
 
-std::string ScopeText(const SignalDatabase& db)
+std::string ScopeText(const NetMatch& match)
 {
-    return db.GetPath().empty() ? std::string("the top level") : "scope " + db.GetPath();
+    return match.scopes.empty() ? std::string("the top level") : "scope " + match.scopePath;
 }
 
 std::string JoinNames(const SignalDatabase& db, const std::vector<int>& nodes)
@@ -31,11 +33,6 @@ bool SameSignal(const SignalDatabase& db, const std::vector<int>& nodes)
     return true;
 }
 
-NetSearch Found(int node)
-{
-    return NetSearch{NetSearch::Status::Found, node, {}};
-}
-
 NetSearch Failed(NetSearch::Status status, std::string problem)
 {
     return NetSearch{status, -1, std::move(problem)};
@@ -43,52 +40,26 @@ NetSearch Failed(NetSearch::Status status, std::string problem)
 
 }  // namespace
 
-bool IsNameWithRange(std::string_view candidate, std::string_view name)
+NetSearch FindNetByName(NetLookup& lookup, std::string_view dottedName)
 {
-    return candidate.size() > name.size() + 1 && candidate.starts_with(name) &&
-           candidate[name.size()] == '[' && candidate.back() == ']';
-}
-
-NetSearch FindNetByName(SignalDatabase& db, std::string_view dottedName)
-{
-    // Filters typed elsewhere must not hide nets from a lookup by full name.
-    db.SetModuleFilter("");
-    db.SetNetFilter("");
-    db.ResetToTop();
-
-    size_t start = 0;
-    for (size_t dot = dottedName.find('.'); dot != std::string_view::npos;
-         dot = dottedName.find('.', start)) {
-        const std::string_view scope = dottedName.substr(start, dot - start);
-        // An empty first component is how configuration files write a net
-        // declared outside every scope (".clk").
-        const bool topLevelMark = scope.empty() && start == 0;
-        if (!topLevelMark && db.EnterScope(scope) != 0) {
+    NetMatch match = lookup.Find(dottedName, NetNaming::Exact);
+    if (match.nets.empty())
+        match = lookup.Find(dottedName, NetNaming::WithBitRange);
+    const std::string rest(match.rest);
+    if (match.nets.empty()) {
+        // What was left where the name stopped: a scope that is not there,
+        // or a net.
+        const std::size_t dot = rest.find('.');
+        if (dot != std::string::npos) {
             return Failed(NetSearch::Status::Unknown,
-                          "no scope '" + std::string(scope) + "' in " + ScopeText(db));
+                          "no scope '" + rest.substr(0, dot) + "' in " + ScopeText(match));
         }
-        start = dot + 1;
+        return Failed(NetSearch::Status::Unknown, "no net '" + rest + "' in " + ScopeText(match));
     }
-    const std::string_view net = dottedName.substr(start);
-
-    std::vector<int> exact;
-    std::vector<int> withRange;
-    for (const char* name = db.FirstNet(); name; name = db.NextNet()) {
-        if (net == name)
-            exact.push_back(db.GetLastNet());
-        else if (IsNameWithRange(name, net))
-            withRange.push_back(db.GetLastNet());
+    const SignalDatabase& db = lookup.Database();
+    if (!SameSignal(db, match.nets)) {
+        return Failed(NetSearch::Status::Ambiguous, "'" + rest + "' in " + ScopeText(match) +
+                                                        " could be " + JoinNames(db, match.nets));
     }
-
-    const std::vector<int>& matches = exact.empty() ? withRange : exact;
-    if (matches.empty()) {
-        return Failed(NetSearch::Status::Unknown,
-                      "no net '" + std::string(net) + "' in " + ScopeText(db));
-    }
-    if (!SameSignal(db, matches)) {
-        return Failed(NetSearch::Status::Ambiguous, "'" + std::string(net) + "' in " +
-                                                        ScopeText(db) + " could be " +
-                                                        JoinNames(db, matches));
-    }
-    return Found(matches.front());
+    return NetSearch{NetSearch::Status::Found, match.nets.front(), {}};
 }

@@ -87,7 +87,9 @@ int SignalDatabase::EnterScope(std::string_view name)
     if (cursor.pathLengths.size() <= level)
         cursor.pathLengths.resize(level + 1);
     cursor.pathLengths[level] = cursor.path.size();
-    if (cursor.depth > 0)
+    // An unnamed scope at the top has the path "." rather than the top
+    // level's empty one, so a net in it is never taken for a top-level net.
+    if (cursor.depth > 0 || name.empty())
         cursor.path += '.';
     cursor.path += name;
 

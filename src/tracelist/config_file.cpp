@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/signal_database.h"
@@ -75,8 +76,9 @@ bool StartsWithTag(std::string_view start)
                        [start](const RowTag& row) { return start.starts_with(row.tag); });
 }
 
-// Adds the rows of one line to `rows`. Returns the dotted name of a net line.
-std::optional<std::string_view> ReadLine(std::string_view line, NetLookup& lookup, TraceList& rows,
+// Adds the rows of one line to `rows`. Returns, for a net line, the scopes
+// its name reached.
+std::optional<std::vector<int>> ReadLine(std::string_view line, NetLookup& lookup, TraceList& rows,
                                          ConfigReadResult& result)
 {
     for (const RowTag& row : kRowTags) {
@@ -88,17 +90,14 @@ std::optional<std::string_view> ReadLine(std::string_view line, NetLookup& looku
             rows.AppendComment(text);
             return std::nullopt;
         }
-        const DottedName name = SplitDottedName(text);
-        std::string scopePath;
-        std::vector<int> nets;
-        lookup.Find(name, scopePath, nets);
-        for (const int node : nets) {
-            rows.Append(node, name.net, scopePath);
+        const NetMatch match = lookup.Find(text);
+        for (const int node : match.nets) {
+            rows.Append(node, match.rest, match.scopePath);
             rows.SetFormat(rows.GetCount() - 1, row.format);
         }
-        if (nets.empty())
+        if (match.nets.empty())
             ++result.netsNotFound;
-        return text;
+        return match.scopes;
     }
     return std::nullopt;
 }
@@ -121,15 +120,15 @@ ConfigReadResult ReadConfigFile(const std::string& path, SignalDatabase& db, Tra
     // cannot be read to its end leaves the list as it was.
     ConfigReadResult result;
     TraceList rows;
-    std::optional<std::string> lastNetLine;
+    std::optional<std::vector<int>> lastNetScopes;
     try {
         NetLookup lookup(db);
         std::string line;
         for (LineReader::Status status; (status = reader.Next(line)) != LineReader::Status::End;) {
             if (status == LineReader::Status::Failed)
                 return {};
-            if (const std::optional<std::string_view> netLine = ReadLine(line, lookup, rows, result))
-                lastNetLine = *netLine;
+            if (std::optional<std::vector<int>> scopes = ReadLine(line, lookup, rows, result))
+                lastNetScopes = std::move(scopes);
         }
     } catch (const std::bad_alloc&) {
         return {};
@@ -146,9 +145,9 @@ ConfigReadResult ReadConfigFile(const std::string& path, SignalDatabase& db, Tra
         }
     }
     // The cursor ends at the scope of the last net line, as if every line had
-    // been looked up by walking it.
-    if (lastNetLine)
-        MoveCursorToScopeOf(db, SplitDottedName(*lastNetLine));
+    // been looked up by walking it (as far as it reached, when not found).
+    if (lastNetScopes)
+        MoveCursorToScopes(db, *lastNetScopes);
     return result;
 }
 

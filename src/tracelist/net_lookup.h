@@ -1,11 +1,17 @@
 #pragma once
-// Finding a stored net again by its dotted name ("top.cpu.clk"): the scopes
-// named before the last "." are entered from the top level in turn, and every
-// net of the reached scope whose name equals the last component is a match.
-// An empty component (the one before the "." of a top-level net) is passed
-// over; a component that names no module or task of the scope reached ends
-// the search with no match, so a renamed scope never yields a namesake net
-// from a level above it.
+// Finding a net again by its dotted name ("top.cpu.clk"), as a .do file or
+// the command line names it: the scope names joined by ".", a ".", and the
+// net's name. Scope and net names may contain "." themselves (escaped
+// identifiers, SystemC and VHDL package scopes), so a name is resolved
+// against the hierarchy: of the ways it splits into existing scopes and a
+// net, the first found wins, trying longer scope names before shorter ones
+// and entering scopes before taking the rest as a net's name.
+//
+// An empty component names a scope of empty name where the scope reached has
+// one, and is otherwise passed over; a leading "." is first taken as the mark
+// of the top level (".clk" is a net outside every scope). So the unnamed
+// top-level scope, whose path is ".", is written "..clk" and never meets a
+// top-level net.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,38 +19,56 @@
 
 class SignalDatabase;
 
-struct DottedName {
-    std::vector<std::string_view> scopes;  // components before the last "."
-    std::string_view net;                  // text after the last "."
+// How the net name at the end of a dotted name is compared with the nets of
+// the scope reached.
+enum class NetNaming {
+    Exact,
+    WithBitRange,  // the nets whose name is it followed by a bit range ("count" finds "count[7:0]")
 };
 
-DottedName SplitDottedName(std::string_view text);
+struct NetMatch {
+    std::vector<int> nets;     // in the order the cursor lists them; empty when not found
+    std::vector<int> scopes;   // scope nodes entered from the top, outermost first
+    std::string scopePath;     // their path, as the cursor would show it
+    std::string_view rest;     // the text taken as the net's name in the last scope
+};
 
-// Answers as the scope cursor's walk would (filters set aside), through a
-// name index per scope built the first time that scope is searched, so a
-// scope with a long list costs one pass rather than one per lookup. The
-// database must not change while the lookup is in use.
+// Answers as the cursor would (filters set aside), through a name index per
+// scope built the first time that scope is searched, so a scope with a long
+// list costs one pass rather than one per lookup. The database must not
+// change while the lookup is in use.
 class NetLookup {
 public:
     explicit NetLookup(const SignalDatabase& db) : db_(db) {}
 
-    // The matching nets in the order the cursor lists them, and the path of
-    // their scope (the entered names joined by "."); no nets when not found.
-    void Find(const DottedName& name, std::string& scopePath, std::vector<int>& nets);
+    // When nothing is found, `scopes`, `scopePath` and `rest` tell how far
+    // the name reached: the deepest scopes entered and the text left there.
+    NetMatch Find(std::string_view dottedName, NetNaming naming = NetNaming::Exact);
+
+    const SignalDatabase& Database() const { return db_; }
 
 private:
     struct Entry {
         std::string_view name;
         int node;
     };
+    class Search;
+
     // The list of `scope` (-1 for the top level), ordered by name; equal
     // names keep their list order.
     const std::vector<Entry>& IndexOf(int scope);
+    // The first module or task of that name in `scope`'s list, or -1.
+    int ScopeNamed(int scope, std::string_view name);
+    void NetsNamed(int scope, std::string_view name, NetNaming naming, std::vector<int>& nets);
 
     const SignalDatabase& db_;
     std::unordered_map<int, std::vector<Entry>> indexes_;
 };
 
-// Moves the database's cursor the way the search for `name` walks: to the top
-// level, then into each scope found. The filters play no part here.
-void MoveCursorToScopeOf(SignalDatabase& db, const DottedName& name);
+// Moves the database's cursor to the top level, then into `scopes` in turn.
+// The filters play no part here.
+void MoveCursorToScopes(SignalDatabase& db, const std::vector<int>& scopes);
+
+// True when `candidate` is `name` followed by a bit range such as "[7:0]"
+// (or word and range, "[3][7:0]").
+bool IsNameWithRange(std::string_view candidate, std::string_view name);

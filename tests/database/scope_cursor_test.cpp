@@ -377,6 +377,36 @@ TEST(ScopeCursor, LeavingAScopeWhoseNameHasADotRestoresThePath)
     EXPECT_EQ(d.db.GetPath(), "top");
 }
 
+TEST(ScopeCursor, UnnamedScopesHaveAPathOfTheirOwn)
+{
+    Design d;
+    const int unnamedTop = d.Scope(-1, "");
+    const int inner = d.Scope(unnamedTop, "a");
+    d.Scope(inner, "");
+    const int top = d.Scope(-1, "top");
+    d.Scope(top, "");
+
+    const struct {
+        std::vector<std::string> entered;
+        const char* path;
+        const char* pathAbove;  // after GoUp
+    } cases[] = {
+        {{""}, ".", ""},  // not the top level's empty path
+        {{"", "a"}, "..a", "."},
+        {{"", "a", ""}, "..a.", "..a"},
+        {{"top", ""}, "top.", "top"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        d.db.ResetToTop();
+        for (const std::string& name : c.entered)
+            ASSERT_EQ(d.db.EnterScope(name), 0) << name;
+        EXPECT_EQ(d.db.GetPath(), c.path);
+        d.db.GoUp();
+        EXPECT_EQ(d.db.GetPath(), c.pathAbove);
+    }
+}
+
 TEST(ScopeCursor, LoadedFileIsListedInFileOrderThenByName)
 {
     SignalDatabase db;

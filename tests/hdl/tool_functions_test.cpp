@@ -12,6 +12,7 @@
 #include "tool_options.h"
 #include "load_report.h"
 #include "name_search.h"
+#include "tracelist/net_lookup.h"
 
 namespace {
 
@@ -56,15 +57,23 @@ b1x "
 
 class InspectFixture : public ::testing::Test {
 protected:
+    virtual const char* Dump() const { return kDump; }
+
     void SetUp() override
     {
         // One file per test: ctest runs the tests of this fixture side by side.
         path_ = ::testing::TempDir() + "tool_functions_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vcd";
-        std::ofstream(path_) << kDump;
+        std::ofstream(path_) << Dump();
         ASSERT_EQ(db_.LoadVcd(path_), 0) << db_.message;
     }
     void TearDown() override { std::remove(path_.c_str()); }
+
+    NetSearch Find(std::string_view name)
+    {
+        NetLookup lookup(db_);
+        return FindNetByName(lookup, name);
+    }
 
     std::string NameOf(const NetSearch& search) const
     {
@@ -103,7 +112,7 @@ TEST_F(InspectFixture, FindsNetsByDottedNameWithOrWithoutTheirRange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const NetSearch search = FindNetByName(db_, c.name);
+        const NetSearch search = Find(c.name);
         EXPECT_EQ(search.status, c.status);
         EXPECT_EQ(NameOf(search), c.found);
         EXPECT_EQ(search.problem.empty(), c.status == NetSearch::Status::Found);
@@ -112,10 +121,10 @@ TEST_F(InspectFixture, FindsNetsByDottedNameWithOrWithoutTheirRange)
 
 TEST_F(InspectFixture, ProblemsNameTheScopeAndTheCandidates)
 {
-    EXPECT_EQ(FindNetByName(db_, "top.nothere.count").problem, "no scope 'nothere' in scope top");
-    EXPECT_EQ(FindNetByName(db_, "top.coun").problem, "no net 'coun' in scope top");
-    EXPECT_EQ(FindNetByName(db_, "nope").problem, "no net 'nope' in the top level");
-    EXPECT_EQ(FindNetByName(db_, "top.mem").problem,
+    EXPECT_EQ(Find("top.nothere.count").problem, "no scope 'nothere' in scope top");
+    EXPECT_EQ(Find("top.coun").problem, "no net 'coun' in scope top");
+    EXPECT_EQ(Find("nope").problem, "no net 'nope' in the top level");
+    EXPECT_EQ(Find("top.mem").problem,
               "'mem' in scope top could be mem[0][7:0], mem[1][7:0]");
 }
 
@@ -123,12 +132,65 @@ TEST_F(InspectFixture, FiltersTypedElsewhereDoNotHideNets)
 {
     db_.SetModuleFilter("x*");
     db_.SetNetFilter("clk");
-    EXPECT_EQ(NameOf(FindNetByName(db_, "top.dut.count")), "count[3:0]");
+    EXPECT_EQ(NameOf(Find("top.dut.count")), "count[3:0]");
+}
+
+// Names with "." in them: top.a.b could be net b of scope a or the net a.b.
+class DottedNamesFixture : public InspectFixture {
+protected:
+    const char* Dump() const override
+    {
+        return R"($scope module top $end
+$var wire 1 ! a.b $end
+$scope module a $end
+$var wire 1 " b $end
+$upscope $end
+$scope module pkg.core $end
+$var wire 4 # ready [3:0] $end
+$upscope $end
+$var wire 1 $ \esc.name $end
+$upscope $end
+$scope module top2 $end
+$var wire 1 % a.b $end
+$scope module a $end
+$var wire 1 & c $end
+$upscope $end
+$upscope $end
+$enddefinitions $end
+#0
+1!
+0"
+b1010 #
+1$
+0%
+1&
+)";
+    }
+};
+
+TEST_F(DottedNamesFixture, DottedNamesResolveAgainstTheHierarchy)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"top.a.b", 1},           // scopes first: net b of scope a
+        {"top2.a.b", 4},          // scope a has no b: the net a.b
+        {"top2.a.c", 5},
+        {"top.pkg.core.ready", 2},  // a dotted scope, and the range left out
+        {"top.\\esc.name", 3},
+    };
+    const char* codes = "!\"#$%&";
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name);
+        const NetSearch search = Find(name);
+        ASSERT_EQ(search.status, NetSearch::Status::Found) << search.problem;
+        EXPECT_EQ(db_.records[db_.nodes[search.node].record].code, std::string(1, codes[code]));
+    }
+    EXPECT_EQ(Find("top2.a.x").problem, "no net 'x' in scope top2.a");
+    EXPECT_EQ(Find("top.pkg.cor.ready").problem, "no scope 'pkg' in scope top");
 }
 
 TEST_F(InspectFixture, LabelValueIsTheGoverningChangeInLabelForm)
 {
-    const int count = FindNetByName(db_, "top.count").node;
+    const int count = Find("top.count").node;
     struct Case {
         int64_t time;
         DisplayFormat format;
@@ -149,9 +211,9 @@ TEST_F(InspectFixture, LabelValueIsTheGoverningChangeInLabelForm)
         SCOPED_TRACE(c.time);
         EXPECT_EQ(LabelValueAt(db_, count, c.time, c.format), c.text);
     }
-    EXPECT_EQ(LabelValueAt(db_, FindNetByName(db_, "top.mem[0]").node, 0, DisplayFormat::Hex),
+    EXPECT_EQ(LabelValueAt(db_, Find("top.mem[0]").node, 0, DisplayFormat::Hex),
               "XX");
-    EXPECT_EQ(LabelValueAt(db_, FindNetByName(db_, "top.ratio").node, 0, DisplayFormat::Hex),
+    EXPECT_EQ(LabelValueAt(db_, Find("top.ratio").node, 0, DisplayFormat::Hex),
               "");
 }
 

@@ -511,6 +511,100 @@ TEST(ConfigFile, FindsExactlyWhatWalkingTheCursorFinds)
     }
 }
 
+// Every net of the design as the selector adds it: its own name and the
+// cursor's path of its scope.
+TraceList EveryNetAsTheSelectorAddsIt(SignalDatabase& db)
+{
+    TraceList rows;
+    std::vector<std::string> modules;
+    for (const char* name = db.FirstModule(); name; name = db.NextModule())
+        modules.emplace_back(name);
+    for (const char* net = db.FirstNet(); net; net = db.NextNet())
+        rows.Append(db.GetLastNet(), net, db.GetPath());
+    for (const std::string& module : modules) {
+        if (db.EnterScope(module) != 0)
+            continue;
+        const TraceList inner = EveryNetAsTheSelectorAddsIt(db);
+        for (const TraceEntry& row : inner.Entries())
+            rows.Append(row.node, row.name, row.scopePath);
+        db.GoUp();
+    }
+    return rows;
+}
+
+TEST(ConfigFile, EveryNetReadsBackWhateverItsNamesHold)
+{
+    //   x, y                  (outside every scope)
+    //   "" (unnamed): x, a: y, "": z
+    //   top: x, a.b, \esc.name, a: c, u.core: q r.s, "": x
+    SignalDatabase db;
+    DesignBuilder d(db);
+    d.Net(-1, "x");
+    d.Net(-1, "y");
+    const int unnamed = d.Scope(-1, "");
+    d.Net(unnamed, "x");
+    d.Net(d.Scope(unnamed, "a"), "y");
+    d.Net(d.Scope(unnamed, ""), "z");
+    const int top = d.Scope(-1, "top");
+    d.Net(top, "x");
+    d.Net(top, "a.b");
+    d.Net(top, "\\esc.name");
+    d.Net(d.Scope(top, "a"), "c");
+    const int core = d.Scope(top, "u.core");
+    d.Net(core, "q");
+    d.Net(core, "r.s");
+    d.Net(d.Scope(top, ""), "x");
+
+    db.ResetToTop();
+    const TraceList saved = EveryNetAsTheSelectorAddsIt(db);
+    ASSERT_EQ(saved.GetCount(), 12);
+    TempFolder folder;
+    const std::string path = (folder / "dotted.do").string();
+    ASSERT_TRUE(WriteConfigFile(path, saved));
+    EXPECT_NE(ReadText(path).find("<Net> ..x\n<Net> ...z\n<Net> ..a.y\n"), std::string::npos)
+        << ReadText(path);
+
+    TraceList read;
+    const ConfigReadResult result = ReadConfigFile(path, db, read);
+    EXPECT_EQ(result.netsNotFound, 0);
+    EXPECT_EQ(Rows(read), Rows(saved));
+    EXPECT_EQ(db.GetPath(), "top.u.core");  // the scope of the last line
+}
+
+// Where a name splits into existing scopes and a net in more than one way,
+// longer scope names come first and scopes come before a net's name.
+TEST(ConfigFile, NameThatSplitsSeveralWaysTakesTheDeepestScopesFirst)
+{
+    SignalDatabase db;
+    DesignBuilder d(db);
+    const int top = d.Scope(-1, "top");
+    const int dottedNet = d.Net(top, "a.b");
+    const int netOfA = d.Net(d.Scope(top, "a"), "b");
+    const int coreQ = d.Net(d.Scope(top, "u.core"), "q");
+    d.Net(d.Scope(top, "u"), "core.q");
+    const int top2 = d.Scope(-1, "top2");
+    const int dottedNet2 = d.Net(top2, "a.b");
+    d.Net(d.Scope(top2, "a"), "c");
+
+    const struct {
+        const char* line;
+        std::string row;
+    } cases[] = {
+        {"<Net> top.a.b", NetRow("top.a", "b", netOfA, 0)},
+        {"<Net> top.u.core.q", NetRow("top.u.core", "q", coreQ, 0)},
+        {"<Net> top2.a.b", NetRow("top2", "a.b", dottedNet2, 0)},  // a holds no b
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteText(folder / "split.do", std::string(c.line) + "\n");
+        TraceList read;
+        ReadConfigFile((folder / "split.do").string(), db, read);
+        EXPECT_THAT(Rows(read), ElementsAre(c.row));
+    }
+    (void)dottedNet;  // the namesake that top.a.b cannot reach
+}
+
 TEST(ConfigFile, SavingReplacesTheFileAndLeavesNothingElse)
 {
     TempFolder folder;

@@ -278,6 +278,27 @@ TEST_F(SelectorTest, ModulesAreEnteredByNameAndLeftWithTheRightButton)
     EXPECT_EQ(sel->m_rightRegion, PaneNone);
 }
 
+// A scope of empty name shows as "(no name)", is entered by clicking that
+// text, and its nets are added with the path "top." ("top..x" in a .do file).
+TEST_F(SelectorTest, UnnamedScopeShowsAPlaceholderAndIsEntered)
+{
+    SignalDatabase& db = view->m_database;
+    for (HierNode& node : db.nodes) {
+        if (node.name == "cpu")
+            node.name.clear();  // as `$scope module $end` declares it
+    }
+    Enter("top");
+    ASSERT_EQ(Listed(true), (std::vector<std::string>{"", "averyveryverylongmodulename", "job"}));
+    EXPECT_GT(PixelsNear({305, 37}, TextWidth("(no name)"), QColor(255, 255, 255)), 0);
+
+    Click(ModulePoint(0, TextWidth("(no name)")));  // its right edge: inside the placeholder
+    EXPECT_EQ(db.GetPath(), "top.");
+    EXPECT_EQ(sel->m_moduleCaption.text(), QStringLiteral("Modules in top."));
+    ASSERT_EQ(Listed(false), (std::vector<std::string>{"x"}));
+    Click(NetPoint(0));
+    EXPECT_EQ(Rows(sel->m_chosenList), (std::vector<std::string>{"top..x*"}));
+}
+
 TEST_F(SelectorTest, ListingFollowsACursorMovedByOthers)
 {
     // The configuration reader sorts the top level: the first row is now "top".

@@ -4,6 +4,11 @@
 
 #include "database/signal_database.h"
 
+std::string_view ShownName(std::string_view name)
+{
+    return name.empty() ? std::string_view("(no name)") : name;
+}
+
 ScopeListing::ScopeListing(ListingKind kind, WidthOf widthOf) : m_kind(kind), m_widthOf(std::move(widthOf)) {}
 
 ScopeListing::Key ScopeListing::CurrentKey(const SignalDatabase& db) const
@@ -36,7 +41,7 @@ void ScopeListing::Refresh(SignalDatabase& db)
          name = modules ? db.NextModule() : db.NextNet()) {
         m_nodes.push_back(modules ? db.GetLastModule() : db.GetLastNet());
         m_isModule.push_back(modules && db.IsModule() == 1);
-        m_widths.push_back(m_widthOf(name));
+        m_widths.push_back(m_widthOf(ShownName(name)));
     }
 }
 

@@ -21,6 +21,10 @@ struct HierNode;
 
 enum class ListingKind { Modules, Nets };
 
+// The text a listed name is shown as. A scope of empty name shows as
+// "(no name)", which no name in a dump can be (names hold no blanks).
+std::string_view ShownName(std::string_view name);
+
 class ScopeListing {
 public:
     using WidthOf = std::function<int(std::string_view)>;

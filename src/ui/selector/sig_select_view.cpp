@@ -20,7 +20,7 @@ const QColor kTaskGreen(128, 255, 128);
 const QColor kMagenta(255, 0, 255);
 const QColor kInsertRed(255, 0, 0);
 
-QString FromBytes(const std::string& text)
+QString FromBytes(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -279,7 +279,7 @@ void CSigSelectView::PaintNames(QPainter& dc, ScopeListing& listing, const EdgeR
         if (rangeMagenta && i >= m_rangeLow && i <= m_rangeHigh)
             colour = kMagenta;
         dc.setPen(colour);
-        dc.drawText(pane.left + x, pane.top + box.y + ascent, FromBytes(nodes[listing.Node(i)].name));
+        dc.drawText(pane.left + x, pane.top + box.y + ascent, FromBytes(ShownName(nodes[listing.Node(i)].name)));
     }
     dc.setClipping(false);
 }
