@@ -8,6 +8,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev fonts-liberation2
           libgtest-dev libgmock-dev libbenchmark-dev)
 # rsvg-convert renders the application icon's sizes at build time.
 packages+=(librsvg2-bin)
+# FST input: the reference reader's sources come with verilator, and need zlib.
+packages+=(verilator zlib1g-dev)
 if [ "${1:-run}" = test ]; then
   # The simulators of the end-to-end tests (Verilator builds with make), and
   # clang for the fuzzing build.
@@ -16,6 +18,8 @@ if [ "${1:-run}" = test ]; then
   # Debian's triggers build, GIO to ask them, groff for the manual pages, and
   # dpkg-shlibdeps for the Debian package.
   packages+=(desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin groff-base dpkg-dev)
+  # vcd2fst and fst2vcd, for the FST tests.
+  packages+=(gtkwave)
 fi
 
 missing=()

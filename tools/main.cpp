@@ -36,6 +36,11 @@ int PrintValuesAt(const SignalDatabase& db, const InspectOptions& options)
     }
     if (!allFound)
         return kBadArguments;
+    // An FST file's changes are read only for the nets asked for.
+    if (db.LoadChanges(nodes) != 0) {
+        std::cerr << "Can't parse " << options.file << " correctly\n" << db.message << '\n';
+        return kLoadFailed;
+    }
 
     for (size_t i = 0; i < nodes.size(); ++i) {
         const std::string value = LabelValueAt(db, nodes[i], options.time, options.radix);

@@ -35,13 +35,15 @@ void SignalDatabase::InitDatabase()
     cursor = ScopeCursor{};
     progress = nullptr;
     Release(times);
+    changeSource.reset();
 }
 
 void SignalDatabase::ClearDatabase()
 {
     // Nothing read since the last clear: leave everything, even currentTime.
-    if (nodes.empty() && records.empty() && times.empty())
+    if (nodes.empty() && records.empty() && times.empty() && changeSource == nullptr)
         return;
+    changeSource.reset();
 
     Release(nodes);
 

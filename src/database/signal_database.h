@@ -5,10 +5,12 @@
 // (timescale, last time, visible window, browsing cursor, progress callback).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/change_source.h"
 #include "database/id_bucket_table.h"
 #include "database/load_split.h"
 #include "database/packed_value.h"
@@ -73,9 +75,15 @@ public:
     void SetProgressCallback(ProgressCallback callback) { progress = callback; }
     size_t BytesHeld() const;
 
-    // Reader: the file at `path`, or a whole file's bytes in memory.
+    // Reader: the file at `path`, or a whole file's bytes in memory. LoadVcd
+    // reads an FST dump too (told by its first bytes): then only the
+    // hierarchy is read, and LoadChanges reads nets' changes when asked.
     int LoadVcd(const std::string& path);
     int LoadVcdBytes(std::string_view bytes);
+    int LoadFst(const std::string& path);
+    // Reads the changes of the variable nodes `nodes` not read yet, all in
+    // one pass; 0, or -1 with `message` set. A VCD holds them all already.
+    int LoadChanges(const std::vector<int>& nodes);
 
     // Identifier codes and value changes. An empty code counts as absent.
     int RegisterCode(std::string_view code, int width);
@@ -118,6 +126,8 @@ public:
     int64_t currentTime = 0;
     ScopeCursor cursor;
     ProgressCallback progress = nullptr;
+    // Where changes not read yet come from (an FST file); null for a VCD.
+    std::unique_ptr<ChangeSource> changeSource;
 
     // Distinct time stamps that carry changes, in file order; see SignalRecord.
     std::vector<int64_t> times;

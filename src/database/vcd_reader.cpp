@@ -21,6 +21,7 @@
 #include "database/byte_source.h"
 #include "database/dump_appender.h"
 #include "database/dump_grammar.h"
+#include "database/fst_file.h"
 #include "database/parallel_dump.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
@@ -453,6 +454,9 @@ void ClearForLoad(SignalDatabase& db)
 
 int SignalDatabase::LoadVcd(const std::string& path)
 {
+    // An FST dump is told by its content, whatever the file is called.
+    if (IsFstFile(path))
+        return LoadFst(path);
     ClearForLoad(*this);
     const std::string cannotOpen = "Can't open " + path + " for read";
     // Opened without blocking: opening a named pipe waits for a writer, and

@@ -435,7 +435,7 @@ TEST_F(CommandsTest, OpenVcdFileAsksLoadsAndRemembersTheDirectory)
     EXPECT_EQ(dialogs.openRequests[0].title, "Open VCD File");
     EXPECT_EQ(dialogs.openRequests[0].directory, dir.path());
     EXPECT_EQ(dialogs.openRequests[0].filters,
-              (QStringList{"Value Change Dump Files (*.vcd *.trc)", "All Files (*)"}));
+              (QStringList{"Value Change Dump Files (*.vcd *.trc)", "FST Files (*.fst)", "All Files (*)"}));
     EXPECT_EQ(view->LastTime(), 0);
 
     const QString path = WriteFile("design.vcd", kDesignVcd);

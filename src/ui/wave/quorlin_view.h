@@ -107,6 +107,12 @@ public:
     // a failure shows "Can't parse %s correctly\n%s". True when it loaded.
     bool OpenVcdFile(const std::string& path);
 
+    // Reads the changes of the listed nets that the loaded dump has not
+    // delivered yet (an FST file's are read on demand), with the loading
+    // dialog when that takes long; a failure shows "Can't parse %s
+    // correctly\n%s". Call after adding nets. True when nothing failed.
+    bool LoadShownNets();
+
     // Printing: the pages stay blank, so one empty page comes out.
     void PrintPages(QPrinter* printer);
     void OnFilePrint();
@@ -132,6 +138,7 @@ public:
     StatusLine* m_statusLine = nullptr;
     // The loading display while LoadVcdFile runs; null otherwise.
     LoadProgress* m_loadProgress = nullptr;
+    std::string m_dumpPath;  // the file loaded last
 
     // --- Time axis -------------------------------------------------------------
     std::array<int64_t, 2> m_cursorTime{0, 0};

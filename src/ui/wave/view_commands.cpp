@@ -52,7 +52,7 @@ void CQuorlinView::OnOpenVcdFile()
     FileRequest request;
     request.title = "Open VCD File";
     request.directory = QString::fromStdString(m_vcdDir);
-    request.filters = QStringList{"Value Change Dump Files (*.vcd *.trc)", "All Files (*)"};
+    request.filters = QStringList{"Value Change Dump Files (*.vcd *.trc)", "FST Files (*.fst)", "All Files (*)"};
     const QString path = Dialogs().AskOpenFile(request);
     if (path.isEmpty())
         return;

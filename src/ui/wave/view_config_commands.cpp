@@ -62,6 +62,7 @@ bool CQuorlinView::OpenConfigFile(const QString& path)
         WaitCursor wait;
         result = ReadConfigFile(path.toStdString(), m_database, m_traces);
         if (result.opened) {
+            LoadShownNets();
             Layout(kLayoutAll);
             PaintAll();
         }

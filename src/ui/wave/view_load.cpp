@@ -37,6 +37,7 @@ bool CQuorlinView::OpenVcdFile(const std::string& path)
     MeasureContent(kLayoutAll);
     UpdateCommandState();
 
+    m_dumpPath = path;
     const int result = m_database.LoadVcd(path);
     // The selector's chosen list holds node indices of the file just replaced.
     DiscardSelector();

@@ -38,6 +38,7 @@ void CQuorlinView::DismissSelector(bool addToWave)
     selectView.OnSelectAll();
     selectView.OnCut();
 
+    LoadShownNets();
     MeasureContent(kLayoutAll);
     RedrawWave();
     PaintAll();

@@ -1,0 +1,131 @@
+#include "database/fst_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+// The block types of the FST format.
+enum : unsigned char {
+    kHeaderBlock = 0,
+    kChangesBlock = 1,
+    kBlackoutBlock = 2,
+    kGeometryBlock = 3,
+    kHierarchyBlock = 4,
+    kChangesAliasBlock = 5,
+    kHierarchyLz4Block = 6,
+    kHierarchyLz4DuoBlock = 7,
+    kChangesAlias2Block = 8,
+    kWrappedFile = 254,  // the whole file, gzip-compressed, follows
+    kUnfinishedBlock = 255,
+};
+// The header block's length field: the header is a fixed-size record.
+constexpr uint64_t kHeaderLength = 329;
+constexpr int kBlockHead = 9;  // type byte and length
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+            size_ = status.st_size;
+    }
+    ~ReadOnlyFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // -1 when it is not a regular file that could be opened.
+    int64_t size() const { return size_; }
+
+    // Type and length of the block at `offset`; false when the file ends first.
+    bool BlockAt(int64_t offset, unsigned char& type, uint64_t& length) const
+    {
+        unsigned char head[kBlockHead];
+        if (::pread(fd_, head, sizeof head, offset) != static_cast<ssize_t>(sizeof head))
+            return false;
+        type = head[0];
+        length = 0;
+        for (int i = 1; i < kBlockHead; ++i)
+            length = length << 8 | head[i];
+        return true;
+    }
+
+private:
+    int fd_;
+    int64_t size_ = -1;
+};
+
+std::string AtByte(const char* what, int64_t offset)
+{
+    return std::string(what) + " at byte " + std::to_string(offset);
+}
+
+}  // namespace
+
+bool IsFstFile(const std::string& path)
+{
+    const ReadOnlyFile file(path);
+    unsigned char type = 0;
+    uint64_t length = 0;
+    if (file.size() < kBlockHead || !file.BlockAt(0, type, length))
+        return false;
+    return (type == kHeaderBlock && length == kHeaderLength) || (type == kWrappedFile && length >= 8);
+}
+
+FstFileCheck CheckFstFile(const std::string& path)
+{
+    FstFileCheck check;
+    const ReadOnlyFile file(path);
+    const int64_t size = file.size();
+    if (size < 0) {
+        check.problem = "Can't open " + path + " for read";
+        return check;
+    }
+    int64_t offset = 0;
+    while (offset < size) {
+        unsigned char type = 0;
+        uint64_t length = 0;
+        if (!file.BlockAt(offset, type, length)) {
+            check.problem = AtByte("The FST file is cut short in a block", offset);
+            return check;
+        }
+        if (offset == 0 && type == kWrappedFile) {
+            check.problem = "The FST file is compressed as a whole, which is not read here";
+            return check;
+        }
+        if (offset == 0 && (type != kHeaderBlock || length != kHeaderLength)) {
+            check.problem = "The file does not begin with an FST header";
+            return check;
+        }
+        if (type == kUnfinishedBlock) {
+            check.problem = AtByte("The FST file is still being written: a block is unfinished", offset);
+            return check;
+        }
+        if (type > kChangesAlias2Block) {
+            check.problem = AtByte(("Unknown FST block type " + std::to_string(type)).c_str(), offset);
+            return check;
+        }
+        if (length < 8 || length > static_cast<uint64_t>(size - offset - 1)) {
+            check.problem = AtByte("The FST file is cut short in a block", offset);
+            return check;
+        }
+        if (type == kHierarchyBlock || type == kHierarchyLz4Block || type == kHierarchyLz4DuoBlock) {
+            check.hierarchyType = type;
+            check.hierarchyOffset = offset + 1;
+            check.hierarchyLength = length;
+        }
+        offset += 1 + static_cast<int64_t>(length);
+    }
+    if (check.hierarchyType == 0)
+        check.problem = "The FST file has no hierarchy block: it may be cut short";
+    return check;
+}

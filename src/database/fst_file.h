@@ -1,0 +1,22 @@
+#pragma once
+// Telling an FST file by its first bytes, and checking its chain of blocks
+// before FST's reference reader sees it: the reader trusts the lengths it
+// finds, so a cut or overwritten file must not reach it.
+#include <cstdint>
+#include <string>
+
+// True when `path` is a regular file that begins like an FST file.
+bool IsFstFile(const std::string& path);
+
+struct FstFileCheck {
+    std::string problem;  // empty when the blocks are sound
+    // The last hierarchy block (the one that counts): its type, and where
+    // its length field starts; type 0 when there is none.
+    unsigned char hierarchyType = 0;
+    int64_t hierarchyOffset = 0;
+    uint64_t hierarchyLength = 0;
+};
+
+// Walks the blocks of the FST file `path`: each a type byte and a big-endian
+// 64-bit length that counts itself and the block's contents.
+FstFileCheck CheckFstFile(const std::string& path);

@@ -1,0 +1,26 @@
+// Reading the changes of the nets that are needed from a dump that is read on
+// demand.
+#include <algorithm>
+
+#include "database/signal_database.h"
+
+int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
+{
+    if (changeSource == nullptr)
+        return 0;
+    std::vector<int> wanted;
+    for (const int node : nodeList) {
+        if (node < 0 || node >= GetNodeCount() || nodes[node].kind != NodeVariable)
+            continue;
+        const int record = nodes[node].record;
+        if (record >= 0 && record < static_cast<int>(records.size()) && !changeSource->HasChanges(record))
+            wanted.push_back(record);
+    }
+    if (wanted.empty())
+        return 0;
+    // Aliases name one record several times.
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    message.clear();
+    return changeSource->ReadChanges(*this, wanted);
+}

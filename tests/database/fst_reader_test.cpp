@@ -1,0 +1,302 @@
+// FST input: every VCD fixture converted with vcd2fst reads back to the same
+// hierarchy and values as the VCD; an FST's changes are read only for the
+// nets asked for, once; damaged files fail with a message and never crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/signal_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TempPath(const std::string& name)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "quorlin_fst_" + test->name() + "_" + name;
+}
+
+// The FST that Debian's vcd2fst (package gtkwave) writes for `vcd`.
+std::string ConvertToFst(const std::string& vcd)
+{
+    const std::string fst = TempPath(fs::path(vcd).stem().string() + ".fst");
+    const std::string command = "vcd2fst -v '" + vcd + "' -f '" + fst + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " failed: is gtkwave installed?";
+    return fst;
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string WriteBytes(const std::string& name, const std::vector<char>& bytes)
+{
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<int> VariableNodes(const SignalDatabase& db)
+{
+    std::vector<int> nodes;
+    for (int n = 0; n < db.GetNodeCount(); ++n) {
+        if (db.nodes[n].kind == NodeVariable)
+            nodes.push_back(n);
+    }
+    return nodes;
+}
+
+// Binary digits of the change of `node` that governs time t (the last at or
+// before it), "none" before the first change.
+std::string ValueAt(const SignalDatabase& db, int node, int64_t t)
+{
+    const SignalRecord& record = db.records[db.nodes[node].record];
+    int lo = 0;
+    int hi = record.transitionCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (db.TransitionTime(record, mid) <= t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0)
+        return "none";
+    const PackedValue value = record.ValueAt(lo - 1);
+    std::string digits;
+    for (int bit = record.width - 1; bit >= 0; --bit)
+        digits += "01xz"[value.Cell(bit)];
+    return digits;
+}
+
+// Every time a change happens, one before and one after it, and the ends.
+std::vector<int64_t> SampleTimes(const SignalDatabase& db)
+{
+    std::vector<int64_t> times{0, db.currentTime, db.currentTime + 1};
+    for (const int64_t t : db.times) {
+        times.push_back(t);
+        times.push_back(t - 1);
+        times.push_back(t + 1);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+void ExpectSameDatabase(const SignalDatabase& vcd, SignalDatabase& fst)
+{
+    EXPECT_EQ(fst.timescale, vcd.timescale);
+    EXPECT_EQ(fst.currentTime, vcd.currentTime);
+    ASSERT_EQ(fst.GetNodeCount(), vcd.GetNodeCount());
+    std::map<int, int> recordOf;  // VCD record -> FST record: aliases must match both ways
+    std::map<int, int> backwards;
+    for (int n = 0; n < vcd.GetNodeCount(); ++n) {
+        const HierNode& a = vcd.nodes[n];
+        const HierNode& b = fst.nodes[n];
+        SCOPED_TRACE("node " + std::to_string(n) + " " + a.name);
+        EXPECT_EQ(b.kind, a.kind);
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.nextSibling, a.nextSibling);
+        EXPECT_EQ(b.firstChild, a.firstChild);
+        EXPECT_EQ(fst.GetNodeWidth(n), vcd.GetNodeWidth(n));
+        if (a.kind == NodeVariable) {
+            EXPECT_EQ(recordOf.emplace(a.record, b.record).first->second, b.record);
+            EXPECT_EQ(backwards.emplace(b.record, a.record).first->second, a.record);
+        }
+    }
+
+    const std::vector<int> nets = VariableNodes(vcd);
+    ASSERT_EQ(fst.LoadChanges(nets), 0) << fst.message;
+    for (const int64_t t : SampleTimes(vcd)) {
+        for (const int n : nets)
+            EXPECT_EQ(ValueAt(fst, n, t), ValueAt(vcd, n, t)) << vcd.nodes[n].name << " at " << t;
+    }
+}
+
+std::vector<std::string> VcdFixtures()
+{
+    std::vector<std::string> files{std::string(QUORLIN_EXAMPLES) + "/demo.vcd"};
+    for (const fs::directory_entry& entry : fs::directory_iterator(QUORLIN_TEST_DATA)) {
+        if (entry.path().extension() == ".vcd")
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// vcd2fst drops scalar changes whose digit is an upper-case letter (GHDL's
+// "U!", "H$"); our reader takes either case alike, so the converter is given
+// a copy with those digits in lower case.
+std::string WithLowerCaseScalars(const std::string& vcdPath)
+{
+    std::ifstream in(vcdPath);
+    const std::string path = TempPath(fs::path(vcdPath).filename().string());
+    std::ofstream out(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() >= 2 && line.find(' ') == std::string::npos &&
+            std::string_view("UXZHLW").find(line[0]) != std::string_view::npos)
+            line[0] = static_cast<char>(line[0] - 'A' + 'a');
+        out << line << '\n';
+    }
+    return path;
+}
+
+TEST(FstReader, EveryVcdFixtureConvertedReadsBackTheSame)
+{
+    for (const std::string& vcdPath : VcdFixtures()) {
+        SCOPED_TRACE(vcdPath);
+        SignalDatabase vcd;
+        ASSERT_EQ(vcd.LoadVcd(vcdPath), 0) << vcd.message;
+        SignalDatabase fst;
+        ASSERT_EQ(fst.LoadVcd(ConvertToFst(WithLowerCaseScalars(vcdPath))), 0) << fst.message;
+        ExpectSameDatabase(vcd, fst);
+    }
+}
+
+int NodeNamed(const SignalDatabase& db, const std::string& name)
+{
+    for (int n = 0; n < db.GetNodeCount(); ++n) {
+        if (db.nodes[n].name == name)
+            return n;
+    }
+    return -1;
+}
+
+TEST(FstReader, ChangesAreReadOnlyForTheNetsAskedForAndOnlyOnce)
+{
+    SignalDatabase db;
+    ASSERT_EQ(db.LoadVcd(ConvertToFst(std::string(QUORLIN_TEST_DATA) + "/aliases_wide_values.vcd")), 0);
+    for (const SignalRecord& record : db.records)
+        EXPECT_EQ(record.transitionCount(), 0) << "opening read the changes of " << record.code;
+    const size_t bytesOpen = db.BytesHeld();
+
+    const int bus = NodeNamed(db, "bus[7:0]");
+    const int alias = NodeNamed(db, "bus_alias[7:0]");
+    const int wide = NodeNamed(db, "wide[39:0]");
+    ASSERT_GE(bus, 0);
+    ASSERT_GE(alias, 0);
+    ASSERT_GE(wide, 0);
+    ASSERT_EQ(db.nodes[bus].record, db.nodes[alias].record);
+
+    ASSERT_EQ(db.LoadChanges({alias}), 0) << db.message;
+    const SignalRecord& busRecord = db.records[db.nodes[bus].record];
+    EXPECT_EQ(busRecord.transitionCount(), 3);
+    EXPECT_EQ(db.records[db.nodes[wide].record].transitionCount(), 0);
+    EXPECT_GT(db.BytesHeld(), bytesOpen);
+    EXPECT_EQ(db.currentTime, 30) << "reading changes moved the end of the file";
+
+    // The alias and the net it shares changes with, again, with another net.
+    ASSERT_EQ(db.LoadChanges({bus, alias, wide}), 0) << db.message;
+    EXPECT_EQ(busRecord.transitionCount(), 3);
+    EXPECT_EQ(db.records[db.nodes[wide].record].transitionCount(), 3);
+    EXPECT_EQ(ValueAt(db, wide, 15), std::string(39, 'z') + "0");
+}
+
+TEST(FstReader, FileTypeIsToldByContentNotName)
+{
+    const std::string vcdPath = std::string(QUORLIN_TEST_DATA) + "/aliases_wide_values.vcd";
+    SignalDatabase vcd;
+    ASSERT_EQ(vcd.LoadVcd(WriteBytes("renamed.fst", ReadBytes(vcdPath))), 0) << vcd.message;
+    EXPECT_EQ(vcd.changeSource, nullptr);
+    EXPECT_GT(vcd.GetNodeCount(), 0);
+
+    SignalDatabase fst;
+    ASSERT_EQ(fst.LoadVcd(WriteBytes("renamed.vcd", ReadBytes(ConvertToFst(vcdPath)))), 0) << fst.message;
+    EXPECT_NE(fst.changeSource, nullptr);
+    ExpectSameDatabase(vcd, fst);
+}
+
+// Offset of the first block of type `type` in an FST file, -1 if none.
+int64_t BlockOffset(const std::vector<char>& fst, int type)
+{
+    size_t at = 0;
+    while (at + 9 <= fst.size()) {
+        uint64_t length = 0;
+        for (int i = 1; i <= 8; ++i)
+            length = length << 8 | static_cast<unsigned char>(fst[at + i]);
+        if (static_cast<unsigned char>(fst[at]) == type)
+            return static_cast<int64_t>(at);
+        at += 1 + length;
+    }
+    return -1;
+}
+
+TEST(FstReader, DamagedFilesFailWithAReason)
+{
+    const std::vector<char> good = ReadBytes(ConvertToFst(std::string(QUORLIN_EXAMPLES) + "/demo.vcd"));
+    const int64_t hierarchy = BlockOffset(good, 6);
+    ASSERT_GT(hierarchy, 0) << "vcd2fst no longer writes an LZ4 hierarchy block";
+
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        const char* message;
+    };
+    auto cut = [&](size_t n) { return std::vector<char>(good.begin(), good.begin() + n); };
+    auto changed = [&](size_t from, size_t to, char value) {
+        std::vector<char> bytes = good;
+        for (size_t i = from; i < to && i < bytes.size(); i += 3)
+            bytes[i] = static_cast<char>(value + i);
+        return bytes;
+    };
+    std::vector<char> unknownBlock = good;
+    unknownBlock[330] = 99;
+    std::vector<char> headerOnly = cut(330);
+    const Case cases[] = {
+        {"cut inside the header", cut(100), "The FST file is cut short in a block at byte 0"},
+        {"cut in the middle", cut(good.size() / 2), "The FST file is cut short in a block at byte "},
+        {"last byte missing", cut(good.size() - 1), "The FST file is cut short in a block at byte "},
+        {"only the header", headerOnly, "The FST file has no hierarchy block: it may be cut short"},
+        {"unknown block type", unknownBlock, "Unknown FST block type 99 at byte 330"},
+        {"hierarchy overwritten", changed(static_cast<size_t>(hierarchy) + 20, good.size(), 'q'),
+         "The FST hierarchy block is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignalDatabase db;
+        EXPECT_EQ(db.LoadVcd(WriteBytes("damaged.fst", c.bytes)), -1);
+        EXPECT_EQ(db.message.rfind(c.message, 0), 0u) << db.message;
+        db.ClearDatabase();
+        EXPECT_EQ(db.GetNodeCount(), 0);
+    }
+}
+
+TEST(FstReader, OverwrittenChangesNeverCrashAndFailOrReadBack)
+{
+    const std::vector<char> good = ReadBytes(ConvertToFst(std::string(QUORLIN_EXAMPLES) + "/demo.vcd"));
+    int64_t changes = BlockOffset(good, 8);
+    if (changes < 0)
+        changes = BlockOffset(good, 1);
+    ASSERT_GT(changes, 0);
+    for (int seed = 0; seed < 16; ++seed) {
+        std::vector<char> bytes = good;
+        srand(seed);
+        // The block's contents after its type byte and length.
+        for (size_t i = static_cast<size_t>(changes) + 9; i < bytes.size() && i < static_cast<size_t>(changes) + 400;
+             i += 1 + rand() % 8)
+            bytes[i] = static_cast<char>(rand());
+        SignalDatabase db;
+        if (db.LoadVcd(WriteBytes("changes.fst", bytes)) != 0) {
+            EXPECT_FALSE(db.message.empty());
+            continue;
+        }
+        const int result = db.LoadChanges(VariableNodes(db));
+        EXPECT_TRUE(result == 0 || !db.message.empty()) << "seed " << seed;
+        for (const SignalRecord& record : db.records) {
+            for (int i = 1; i < record.transitionCount(); ++i)
+                EXPECT_LE(db.TransitionTime(record, i - 1), db.TransitionTime(record, i));
+        }
+    }
+}
+
+}  // namespace
