@@ -212,23 +212,31 @@ int64_t ColumnToTime(int x, const VisibleSpan& range, int areaWidth)
 
 std::string FormatTime(int64_t t, std::string_view timescale)
 {
+    return FormatTimeInUnitOf(t, t, timescale);
+}
+
+std::string FormatTimeInUnitOf(int64_t t, int64_t reference, std::string_view timescale)
+{
     int unit = 2;
     int64_t multiplier = 1;
     ParseTimescale(timescale, unit, multiplier);
     const Int128 value = Int128{t} * multiplier;
-    const Int128 magnitude = value < 0 ? -value : value;
-    if (magnitude < 1000)
+    const Int128 referenceValue = Int128{reference} * multiplier;
+    const Int128 referenceMagnitude = referenceValue < 0 ? -referenceValue : referenceValue;
+    if (referenceMagnitude < 1000)
         return Decimal(value) + std::string(kUnitTexts[unit]);
 
     // Up one unit per factor of 1000, at most three, never beyond seconds.
     int steps = 0;
     Int128 divisor = 1;
-    while (steps < 3 && unit + steps < kSeconds && magnitude >= divisor * 1000) {
+    while (steps < 3 && unit + steps < kSeconds && referenceMagnitude >= divisor * 1000) {
         divisor *= 1000;
         ++steps;
     }
+    const Int128 magnitude = value < 0 ? -value : value;
     const int fraction = steps == 0 ? 0 : static_cast<int>((magnitude % divisor) / (divisor / 1000));
     char fractionText[16];
     std::snprintf(fractionText, sizeof fractionText, ".%03d", fraction);
-    return Decimal(value / divisor) + fractionText + std::string(kUnitTexts[unit + steps]);
+    return std::string(value < 0 ? "-" : "") + Decimal(magnitude / divisor) + fractionText +
+           std::string(kUnitTexts[unit + steps]);
 }

@@ -63,3 +63,8 @@ int64_t ColumnToTime(int x, const VisibleSpan& range, int areaWidth);
 // time times the timescale's number, moved up one unit per factor of 1000 of
 // its magnitude, at most three units and never beyond seconds.
 std::string FormatTime(int64_t t, std::string_view timescale);
+
+// Text of t in the unit FormatTime picks for `reference`, written as FormatTime
+// writes times in that unit: a whole number in the file's own unit, else three
+// decimals. Lets the labels of a time ruler share the unit of its span.
+std::string FormatTimeInUnitOf(int64_t t, int64_t reference, std::string_view timescale);

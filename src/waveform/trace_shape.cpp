@@ -349,17 +349,17 @@ ShapeKind BusKind(const std::string& label, int width, DisplayFormat format)
     return ShapeKind::BusSegment;
 }
 
-std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, DisplayFormat format)
+bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, TraceShape& shape)
 {
+    shape.records.clear();
     if (node < 0 || node >= db.GetNodeCount())
-        return std::nullopt;
+        return false;
     const HierNode& n = db.nodes[node];
     if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
-        return std::nullopt;
+        return false;
     const SignalRecord& record = db.records[n.record];
-    TraceShape shape;
     if (record.transitionCount() == 0)
-        return shape;
+        return true;
 
     const TimeWindow& window = db.window;
     const TimeToX toX(window);
@@ -373,7 +373,16 @@ std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, Display
         else
             BuildBus(db, n.record, walk, window, first, end, format, shape);
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // no half-built shape
+        shape.records.clear();  // no half-built shape
+        return false;
     }
+    return true;
+}
+
+std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, DisplayFormat format)
+{
+    TraceShape shape;
+    if (!BuildShapeInto(db, node, format, shape))
+        return std::nullopt;
     return shape;
 }

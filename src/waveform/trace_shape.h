@@ -47,6 +47,11 @@ struct TraceShape {
 // are top = originY, bottom = originY + height - 1, middle = originY + height / 2.
 std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, DisplayFormat format);
 
+// The same shape into `shape`, whose storage is reused: a caller building many
+// shapes in a row keeps one and allocates nothing once it has grown. False
+// (and `shape` empty) where BuildShape gives nothing.
+bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, TraceShape& shape);
+
 // Bus record kind for a label: BusUnknown when its first n characters are all
 // "X" ("x" in Binary), BusHighZ when all "Z" ("z"), else BusSegment. n is the
 // hex digit count ((width + 3) / 4), or width in Binary; a width without digits

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,23 +29,30 @@ QFont SmallFont()
     return font;
 }
 
-ShapePaintStyle Style(int pictureHeight)
+// The view's style for pictures of one height; measured once per height, as
+// the view does.
+const ShapePaintStyle& Style(int pictureHeight)
 {
-    ShapePaintStyle style;
-    style.labelFont = SmallFont();
-    const QFontMetrics fm(*style.labelFont);
-    style.labelDigitsWidth = fm.horizontalAdvance(QStringLiteral("0123456789"));
-    style.rowHeight = pictureHeight + 4;
-    style.labelOffset = std::max(0, (style.rowHeight - fm.height()) / 2);
-    return style;
+    static std::map<int, ShapePaintStyle> styles;
+    auto [it, added] = styles.try_emplace(pictureHeight);
+    if (added) {
+        ShapePaintStyle& style = it->second;
+        style.labelDigitsWidth = QFontMetrics(SmallFont()).horizontalAdvance(QStringLiteral("0123456789"));
+        style.rowHeight = pictureHeight + 4;
+        style.labels = MeasureLabelFonts(SmallFont(), pictureHeight);
+    }
+    return it->second;
 }
 
-QImage Render(const TraceShape& shape, int width, int height, QPoint offset = QPoint(0, 0))
+// The shape painted into a width x height image at `offset`, the picture
+// being `pictureHeight` rows high (the rest of the image below the offset by
+// default).
+QImage Render(const TraceShape& shape, int width, int height, QPoint offset = QPoint(0, 0),
+              int pictureHeight = -1)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(kBack);
-    QPainter painter(&image);
-    PaintTraceShape(painter, shape, Style(height - offset.y()), offset);
+    PaintTraceShape(image, shape, Style(pictureHeight < 0 ? height - offset.y() : pictureHeight), offset);
     return image;
 }
 
@@ -141,6 +149,107 @@ TEST(PaintTraceShape, DrawsAtTheOffset)
     shape.records.push_back(Box(ShapeKind::UnknownRun, 0, 0, 4, 3));
     const QImage image = Render(shape, 10, 10, QPoint(3, 2));
     EXPECT_EQ(PixelsOf(image, kRed), Span(3, 6, 2, 4));
+}
+
+// Label pictures are drawn at (0, 10) of an image 20 rows taller than the
+// picture, so that ink outside the picture would show.
+constexpr int kLabelTop = 10;
+
+// A label in a box wide enough for it, as the painter draws it.
+QImage RenderLabel(const std::string& label, int pictureHeight)
+{
+    TraceShape shape;
+    shape.records.push_back(Box(ShapeKind::BusSegment, 0, 0, 40, pictureHeight - 1, label));
+    shape.records.push_back(Box(ShapeKind::BusSegment, 40, 0, 50, pictureHeight - 1));
+    QImage image(60, pictureHeight + 20, QImage::Format_RGB32);
+    image.fill(kBack);
+    PaintTraceShape(image, shape, Style(pictureHeight), QPoint(0, kLabelTop));
+    return image;
+}
+
+// The same label's glyphs alone, in the font and on the baseline the style
+// gives it, one pixel right of the box's left side.
+QImage RenderBareLabel(const std::string& label, int pictureHeight)
+{
+    const LabelFonts& fonts = Style(pictureHeight).labels;
+    const QString text = QString::fromStdString(label);
+    const bool main = fonts.UsesMainFont(text);
+    QImage image(60, pictureHeight + 20, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter painter(&image);
+    painter.setFont(main ? fonts.font : fonts.compactFont);
+    painter.setPen(Qt::white);
+    painter.drawText(1, kLabelTop + (main ? fonts.baseline : fonts.compactBaseline), text);
+    return image;
+}
+
+// Each hex digit, x and z as a label, in the seed's 8-row pictures and in
+// those of larger text: every glyph pixel survives the box lines, the ink
+// stays inside the picture, the seed's small font is the one used, and no
+// two labels look the same.
+TEST(BusLabels, DigitsStayWholeAndDistinct)
+{
+    const std::string digits = "0123456789abcdefxz";
+    for (int pictureHeight : {8, 10, 13}) {
+        SCOPED_TRACE("picture height " + std::to_string(pictureHeight));
+        EXPECT_TRUE(Style(pictureHeight).labels.UsesMainFont(QString::fromStdString(digits) + "XZ-"));
+        std::vector<QImage> boxedLabels;
+        for (char c : digits) {
+            SCOPED_TRACE(std::string("label ") + c);
+            const QImage bare = RenderBareLabel(std::string(1, c), pictureHeight);
+            const QImage boxed = RenderLabel(std::string(1, c), pictureHeight);
+            int inked = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x) {
+                    const QColor ink = bare.pixelColor(x, y);
+                    if (ink == kBack)
+                        continue;
+                    ++inked;
+                    EXPECT_TRUE(y >= kLabelTop && y < kLabelTop + pictureHeight) << "ink outside at " << x << "," << y;
+                    EXPECT_NE(boxed.pixelColor(x, y), kGreen) << "glyph pixel " << x << "," << y << " under a line";
+                }
+            EXPECT_GT(inked, 3);
+            for (size_t k = 0; k < boxedLabels.size(); ++k)
+                EXPECT_FALSE(boxed == boxedLabels[k]) << "looks like " << digits[k];
+            boxedLabels.push_back(boxed);
+        }
+    }
+}
+
+// String values may hold any character: descenders and brackets too stay
+// inside the picture, in a smaller font where the small one would not fit.
+TEST(BusLabels, AnyPrintableTextStaysInsideThePicture)
+{
+    for (int pictureHeight : {8, 13}) {
+        for (const std::string label : {"gjpqy", "Q_[]", "{|}@$"}) {
+            SCOPED_TRACE(label + " in height " + std::to_string(pictureHeight));
+            const QImage bare = RenderBareLabel(label, pictureHeight);
+            int inked = 0;
+            for (int y = 0; y < bare.height(); ++y)
+                for (int x = 0; x < bare.width(); ++x)
+                    if (bare.pixelColor(x, y) != kBack) {
+                        ++inked;
+                        EXPECT_TRUE(y >= kLabelTop && y < kLabelTop + pictureHeight) << x << "," << y;
+                    }
+            EXPECT_GT(inked, 10);
+        }
+    }
+    EXPECT_FALSE(Style(8).labels.UsesMainFont(QStringLiteral("gjpqy")));
+}
+
+// The spans scale with the image's device pixel ratio: a block and a line of
+// logical pixels cover twice as many physical ones in each direction.
+TEST(PaintTraceShape, ScalesSpansByTheDevicePixelRatio)
+{
+    TraceShape shape;
+    shape.records.push_back(Box(ShapeKind::UnknownRun, 1, 0, 3, 2));
+    shape.records.push_back(Box(ShapeKind::HighZRun, 4, 1, 6, 1));
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2.0);
+    image.fill(kBack);
+    PaintTraceShape(image, shape, Style(4));
+    EXPECT_EQ(PixelsOf(image, kRed), Span(2, 5, 0, 3));
+    EXPECT_EQ(PixelsOf(image, kBrown), Span(8, 11, 2, 3));
 }
 
 // The first pixel where two pictures differ, for failure messages.

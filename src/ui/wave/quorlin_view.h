@@ -22,6 +22,8 @@
 
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
+#include "waveform/trace_shape.h"
+#include "wave/shape_painter.h"
 
 class LoadProgress;
 class QPrinter;
@@ -194,11 +196,22 @@ public:
     int m_labelHeight = 1;
     int m_labelDigitsWidth = 1;
     int m_labelOffset = 0;
+    // Label fonts measured for pictures m_labelFontsHeight pixels high.
+    LabelFonts m_labelFonts;
+    int m_labelFontsHeight = -1;
+    const LabelFonts& CurrentLabelFonts(int pictureHeight);
     // Net pictures, one slot per HierNode index and display format: a QImage
     // is both the bitmap and the surface it is drawn on; a null image is none.
     std::vector<std::array<QImage, 4>> m_netBitmaps;
     int m_netCacheSize = 0;
     std::vector<int> m_builtNodes;  // nodes that hold pictures, for FreeNetPictures
+    // Released pictures, whose memory the next pictures of their size reuse:
+    // a full redraw then neither returns its pictures' memory to the system
+    // nor faults it back in. Any other size is dropped when met.
+    std::vector<QImage> m_sparePictures;
+    QImage TakeSparePicture(int width, int height);
+    // The shape being painted into a picture, kept so its storage is reused.
+    TraceShape m_shapeScratch;
 
     // Times the net pictures were built since construction (for tests and the bench).
     int m_pictureBuildCount = 0;

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
@@ -256,9 +257,9 @@ void CQuorlinView::BuildNetPicture(QPainter* /*dc*/, int row, const QPen& levelP
         return;
 
     const DisplayFormat format = m_traces.GetFormat(row);
-    const std::optional<TraceShape> shape = BuildShape(m_database, node, format);
+    const bool built = BuildShapeInto(m_database, node, format, m_shapeScratch);
 
-    QImage picture(width, height, QImage::Format_RGB32);
+    QImage picture = TakeSparePicture(width, height);
     if (picture.isNull()) {
         Dialogs().ShowMessage(QStringLiteral("Crap.  CreateCompatibleBitmap failed"));
         return;
@@ -266,20 +267,15 @@ void CQuorlinView::BuildNetPicture(QPainter* /*dc*/, int row, const QPen& levelP
     picture.setDotsPerMeterX(m_backing.dotsPerMeterX());
     picture.setDotsPerMeterY(m_backing.dotsPerMeterY());
     picture.fill(BackColor());
-    if (shape) {
-        QPainter painter(&picture);
-        painter.setPen(kTextColor);
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setFont(m_smallFont);
+    if (built) {
         ShapePaintStyle style;
-        style.levelPen = levelPen;
-        style.zPen = zPen;
+        style.levelColor = levelPen.color();
+        style.highZColor = zPen.color();
         style.labelColor = kTextColor;
         style.labelDigitsWidth = m_labelDigitsWidth;
-        style.labelOffset = m_labelOffset;
         style.rowHeight = m_rowHeight;
-        style.labelFont = m_smallFont;
-        PaintTraceShape(painter, *shape, style);
+        style.labels = CurrentLabelFonts(height);
+        PaintTraceShape(picture, m_shapeScratch, style);
     }
     m_netBitmaps[node][static_cast<int>(format) & 3] = std::move(picture);
     m_builtNodes.push_back(node);
@@ -294,12 +290,33 @@ void CQuorlinView::MeasureLabelFont(QPainter* /*dc*/)
     m_labelOffset = std::max(0, (m_rowHeight - m_labelHeight) / 2);
 }
 
+const LabelFonts& CQuorlinView::CurrentLabelFonts(int pictureHeight)
+{
+    if (m_labelFontsHeight != pictureHeight || m_labelFonts.font != m_smallFont) {
+        m_labelFonts = MeasureLabelFonts(m_smallFont, pictureHeight);
+        m_labelFontsHeight = pictureHeight;
+    }
+    return m_labelFonts;
+}
+
 void CQuorlinView::FreeNetPictures()
 {
     for (int node : m_builtNodes)
         for (QImage& picture : m_netBitmaps[node])
-            picture = QImage();
+            if (!picture.isNull())
+                m_sparePictures.push_back(std::exchange(picture, QImage()));
     m_builtNodes.clear();
+}
+
+QImage CQuorlinView::TakeSparePicture(int width, int height)
+{
+    while (!m_sparePictures.empty()) {
+        QImage picture = std::move(m_sparePictures.back());
+        m_sparePictures.pop_back();
+        if (picture.width() == width && picture.height() == height)
+            return picture;
+    }
+    return QImage(width, height, QImage::Format_RGB32);
 }
 
 void CQuorlinView::RedrawWave()
