@@ -23,7 +23,7 @@
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
 #include "waveform/trace_shape.h"
-#include "wave/shape_painter.h"
+#include "ui/wave/shape_painter.h"
 
 class LoadProgress;
 class QPrinter;
