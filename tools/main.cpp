@@ -16,7 +16,7 @@ namespace {
 constexpr int kLoadFailed = 1;
 constexpr int kBadArguments = 2;
 
-int PrintValuesAt(const SignalDatabase& db, const InspectOptions& options)
+int PrintValuesAt(SignalDatabase& db, const InspectOptions& options)
 {
     // Every name is looked up before anything is printed, so a typo never
     // leaves half an answer.
