@@ -56,8 +56,8 @@ struct Session {
     // The thumb dragged back to the start.
     void ScrollNetsHome()
     {
-        sel->m_netHBar.setSliderPosition(0);
-        sel->m_netHBar.triggerAction(QAbstractSlider::SliderMove);
+        sel->m_netScroll.Bar().setSliderPosition(0);
+        sel->m_netScroll.Bar().triggerAction(QAbstractSlider::SliderMove);
     }
     void Enter(const char* scope)
     {
@@ -96,7 +96,7 @@ void BM_ScrollNetsPane(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         // Back and forth, so every step moves and repaints the pane.
-        s.sel->m_netHBar.triggerAction((step++ / 10) % 2 ? QAbstractSlider::SliderSingleStepSub
+        s.sel->m_netScroll.Bar().triggerAction((step++ / 10) % 2 ? QAbstractSlider::SliderSingleStepSub
                                                           : QAbstractSlider::SliderSingleStepAdd);
     }
 }

@@ -129,23 +129,23 @@ TEST_F(CommandsTest, ZoomInOutAndFull)
     view->OnZoomIn();
     view->OnZoomIn();
     EXPECT_EQ(view->m_zoom, 4.0f);
-    EXPECT_EQ(view->m_timeScrollPage, 2500);
+    EXPECT_EQ(view->m_timeScroll.page, 2500);
     EXPECT_EQ(view->m_database.window.endTime - view->m_database.window.startTime, 250);
 
     view->m_zoom = 1.5f;
     view->OnZoomOut();
     EXPECT_EQ(view->m_zoom, 1.0f);
-    EXPECT_EQ(view->m_timeScrollPage, 10000);
+    EXPECT_EQ(view->m_timeScroll.page, 10000);
 
     view->m_zoom = 4.0f;
-    view->m_timeScrollPos = 6000;
+    view->m_timeScroll.pos = 6000;
     view->OnZoomOut();  // the position is kept beyond the new page's end
     EXPECT_EQ(view->m_zoom, 2.0f);
-    EXPECT_EQ(view->m_timeScrollPos, 6000);
+    EXPECT_EQ(view->m_timeScroll.pos, 6000);
 
     view->OnZoomFull();
     EXPECT_EQ(view->m_zoom, 1.0f);
-    EXPECT_EQ(view->m_timeScrollPos, 0);
+    EXPECT_EQ(view->m_timeScroll.pos, 0);
     EXPECT_EQ(view->m_database.window.startTime, 0);
     EXPECT_EQ(view->m_database.window.endTime, 1000);
 }
@@ -165,8 +165,8 @@ TEST_F(CommandsTest, ZoomBetweenCursors)
     view->m_cursorTime = {300, 100};
     view->OnZoomBetweenCursors();
     EXPECT_EQ(view->m_zoom, 5.0f);
-    EXPECT_EQ(view->m_timeScrollPage, 2000);
-    EXPECT_EQ(view->m_timeScrollPos, 1000);
+    EXPECT_EQ(view->m_timeScroll.page, 2000);
+    EXPECT_EQ(view->m_timeScroll.pos, 1000);
     // The single-precision 0.0001 of the visible range: 99, not 100.
     EXPECT_EQ(view->m_database.window.startTime, 99);
     EXPECT_EQ(view->m_database.window.endTime, 299);
@@ -174,8 +174,8 @@ TEST_F(CommandsTest, ZoomBetweenCursors)
     view->m_cursorTime = {400, 400};
     view->OnZoomBetweenCursors();
     EXPECT_EQ(view->m_zoom, 1000.0f);
-    EXPECT_EQ(view->m_timeScrollPage, 10);
-    EXPECT_EQ(view->m_timeScrollPos, 4000);
+    EXPECT_EQ(view->m_timeScroll.page, 10);
+    EXPECT_EQ(view->m_timeScroll.pos, 4000);
 }
 
 TEST_F(CommandsTest, ZoomBetweenCursorsNeedsATimeAxis)
@@ -183,7 +183,7 @@ TEST_F(CommandsTest, ZoomBetweenCursorsNeedsATimeAxis)
     view->m_cursorTime = {300, 100};
     view->OnZoomBetweenCursors();
     EXPECT_EQ(view->m_zoom, 1.0f);
-    EXPECT_EQ(view->m_timeScrollPos, 0);
+    EXPECT_EQ(view->m_timeScroll.pos, 0);
 }
 
 TEST_F(CommandsTest, MenuCommandsReachTheView)

@@ -245,9 +245,9 @@ TEST_F(MouseTest, ClicksAboveTheFirstAndBelowTheLastRow)
 TEST_F(MouseTest, ClicksFollowTheVerticalScrolling)
 {
     ShowRows(std::vector<std::string>(100, "top.clk"));
-    ASSERT_LT(view->m_vertScrollPage, 10000);
+    ASSERT_LT(view->m_vertScroll.page, 10000);
     // Scrolled to the end, the last row ends at the bottom of the column.
-    view->m_vertScrollPos = 10000 - view->m_vertScrollPage;
+    view->m_vertScroll.pos = 10000 - view->m_vertScroll.page;
     view->PaintAll();
     const int bottom = view->m_namesRect.y() + view->m_namesRect.height();
     const int x = view->m_namesRect.left() + 20;
@@ -293,7 +293,7 @@ TEST_F(MouseTest, NamesDividerFollowsThePointerWithinItsLimits)
     EXPECT_EQ(view->m_namesRight, 198);
     EXPECT_EQ(view->m_namesRect.x() + view->m_namesRect.width(), 198);
     EXPECT_EQ(view->m_valuesRect.left(), 203);
-    EXPECT_EQ(view->m_namesScroll->geometry().right() + 1, 198);
+    EXPECT_EQ(view->m_namesScroll.Bar().geometry().right() + 1, 198);
     EXPECT_EQ(Pixel(200, y), kDivider);
     EXPECT_NE(Pixel(127, y), kDivider);  // the old strip is gone
 
@@ -323,7 +323,7 @@ TEST_F(MouseTest, ValuesDividerMovesTheWaveAreaWithinItsLimits)
     Move({400, y}, Qt::LeftButton);
     EXPECT_EQ(view->m_waveLeft, 403);
     EXPECT_EQ(view->m_waveRect.left(), 403);
-    EXPECT_EQ(view->m_timeScroll->geometry().left(), 403);
+    EXPECT_EQ(view->m_timeScroll.Bar().geometry().left(), 403);
     EXPECT_EQ(Pixel(400, y), kDivider);
     EXPECT_NE(Pixel(247, y), kDivider);
     // C1 moved along with the area; its old column is background again.

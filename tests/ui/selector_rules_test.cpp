@@ -8,7 +8,7 @@
 #include "ui/selector/chosen_list_rules.h"
 #include "ui/selector/column_flow.h"
 #include "ui/selector/selector_geometry.h"
-#include "ui/selector/selector_scroll.h"
+#include "ui/common/scroll_model.h"
 #include "tracelist/trace_list.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST(ColumnFlow, HitTests)
 
 TEST(SelectorScroll, MeasureAndOffset)
 {
-    SelectorScroll s;
+    ScrollState s{ScrollKind::Pane};
     s.Measure(100, 5);  // nothing to scroll
     EXPECT_EQ(s.page, 10000);
     EXPECT_EQ(s.Offset(), 0);
@@ -180,7 +180,7 @@ TEST(SelectorScroll, MeasureAndOffset)
 
 TEST(SelectorScroll, StepsAndClamping)
 {
-    SelectorScroll s;
+    ScrollState s{ScrollKind::Pane};
     s.Measure(100, 400);  // page 2500, positions 0 .. 7500
     EXPECT_FALSE(s.Scroll(ScrollAction::LineBack, 0));
     EXPECT_TRUE(s.Scroll(ScrollAction::LineForward, 0));

@@ -223,7 +223,7 @@ TEST_F(SelectorTest, NewSelectorStartsEmptyAtTheCursorsScope)
     EXPECT_EQ(sel->m_geometry.netTop, expected.netTop);
     EXPECT_EQ(sel->m_geometry.rightWidth, sel->width() - 304);
     EXPECT_EQ(sel->m_moduleFilterEdit.geometry().right() + 1, 300 + expected.rightWidth);
-    EXPECT_EQ(sel->m_listVBar.geometry(), QRect(272, 10, 18, sel->height() - 38));
+    EXPECT_EQ(sel->m_listVScroll.Bar().geometry(), QRect(272, 10, 18, sel->height() - 38));
 
     // Colours: panes, the face around them, the short insert line of an empty list.
     const QColor back(64, 64, 128);
@@ -417,10 +417,10 @@ TEST_F(SelectorTest, ScrollBarsStepClampAndResetOnResize)
     const int total = 5 + columns * (TextWidth("n0000") + 10);
     const int page = sel->m_geometry.rightWidth * 10000 / total;
     EXPECT_EQ(sel->m_netScroll.page, page);
-    EXPECT_EQ(sel->m_netHBar.pageStep(), page);
-    EXPECT_EQ(sel->m_netHBar.maximum(), 10000 - page);
+    EXPECT_EQ(sel->m_netScroll.Bar().pageStep(), page);
+    EXPECT_EQ(sel->m_netScroll.Bar().maximum(), 10000 - page);
 
-    QScrollBar& bar = sel->m_netHBar;
+    QScrollBar& bar = sel->m_netScroll.Bar();
     bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(sel->m_netScroll.pos, 200);
     EXPECT_EQ(bar.value(), 200);
@@ -674,7 +674,7 @@ TEST_F(SelectorTest, NarrowAndLowClientsStillLayOutAndPaint)
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         const SelectorGeometry& g = client.m_geometry;
         EXPECT_EQ(g.rightWidth, size.width() - 304);
-        EXPECT_GE(client.m_netHBar.width(), 0);
+        EXPECT_GE(client.m_netScroll.Bar().width(), 0);
         EXPECT_GE(client.m_moduleScroll.page, 0);
         EXPECT_LE(client.m_moduleScroll.page, 10000);
         EXPECT_EQ(client.BackingImage().size(), size);

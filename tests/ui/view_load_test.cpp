@@ -63,7 +63,7 @@ TEST_F(ViewLoadTest, LoadShowsProgressThenTheWholeFile)
     view.m_traces.CopySelected();
     view.m_insertPoint = 1;
     view.m_zoom = 8.0f;
-    view.m_timeScrollPos = 300;
+    view.m_timeScroll.pos = 300;
     view.m_cursorTime = {1234, 55};
 
     ASSERT_TRUE(view.LoadVcdFile(path));
@@ -76,8 +76,8 @@ TEST_F(ViewLoadTest, LoadShowsProgressThenTheWholeFile)
     EXPECT_EQ(view.m_traces.GetClipboardCount(), 0);
     EXPECT_EQ(view.m_insertPoint, 0);
     EXPECT_EQ(view.m_zoom, 1.0f);
-    EXPECT_EQ(view.m_timeScrollPos, 0);
-    EXPECT_EQ(view.m_timeScrollPage, 10000);
+    EXPECT_EQ(view.m_timeScroll.pos, 0);
+    EXPECT_EQ(view.m_timeScroll.page, 10000);
     EXPECT_EQ(view.m_database.window.endTime, 29990);
     EXPECT_EQ(view.m_cursorTime[0], 1234);  // loading keeps the cursors
     EXPECT_EQ(view.m_cursorTime[1], 55);

@@ -166,7 +166,7 @@ protected:
     }
     int CursorX(int which) const
     {
-        const VisibleSpan range = VisibleRange(view->LastTime(), view->m_timeScrollPos, view->m_zoom);
+        const VisibleSpan range = VisibleRange(view->LastTime(), view->m_timeScroll.pos, view->m_zoom);
         return view->m_waveRect.left() +
                CursorColumn(view->m_cursorTime[which], range, view->m_waveRect.width());
     }
@@ -319,16 +319,16 @@ TEST_F(ViewPaintTest, CursorMovesAndVerticalScrollingCopyPictures)
     // Pictures are per net: 50 rows of clk share one. Scrolling down to the
     // bus rows builds the bus picture only; scrolling back builds nothing.
     EXPECT_EQ(built, 1);
-    view->m_vertScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(view->m_vertScrollPos, 200);
+    view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->m_vertScroll.pos, 200);
     EXPECT_EQ(view->m_pictureBuildCount, built);
-    view->m_vertScroll->triggerAction(QAbstractSlider::SliderToMaximum);  // ignored
-    EXPECT_EQ(view->m_vertScrollPos, 200);
-    while (view->m_vertScrollPos < 10000 - view->m_vertScrollPage)
-        view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderToMaximum);  // ignored
+    EXPECT_EQ(view->m_vertScroll.pos, 200);
+    while (view->m_vertScroll.pos < 10000 - view->m_vertScroll.page)
+        view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(view->m_pictureBuildCount, built + 1);
-    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepSub);
-    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(view->m_pictureBuildCount, built + 1);
 
     // A full redraw rebuilds the pictures of the visible rows (clk and bus).
@@ -369,10 +369,10 @@ TEST_F(ViewPaintTest, ScrollingTheNamesRepaintsOnlyThatColumn)
 {
     view->m_traces.AppendComment(std::string(60, 'w'));
     Refresh();
-    ASSERT_LT(view->m_namesScrollPage, 10000);
+    ASSERT_LT(view->m_namesScroll.page, 10000);
     const QImage before = view->BackingImage();
-    view->m_namesScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(view->m_namesScrollPos, view->m_namesScrollPage);
+    view->m_namesScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_namesScroll.pos, view->m_namesScroll.page);
     const QImage after = view->BackingImage();
     EXPECT_NE(before.copy(view->m_namesRect), after.copy(view->m_namesRect));
     QImage outside = after;
@@ -389,19 +389,19 @@ TEST_F(ViewPaintTest, TimeBarSteps)
     AddNet("clk");
     view->m_zoom = 2.0f;
     view->UpdateTimeScroll();
-    EXPECT_EQ(view->m_timeScrollPage, 5000);
-    view->m_timeScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(view->m_timeScrollPos, 500);
-    view->m_timeScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(view->m_timeScrollPos, 5000);  // clamped at 10000 - page
+    EXPECT_EQ(view->m_timeScroll.page, 5000);
+    view->m_timeScroll.Bar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->m_timeScroll.pos, 500);
+    view->m_timeScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_timeScroll.pos, 5000);  // clamped at 10000 - page
     // 5000 ten-thousandths of 1000 in single precision: 499, not 500.
     EXPECT_EQ(view->m_database.window.startTime, 499);
     // Far beyond zoom 10000 the arrows still move, by a tenth of the page.
     view->m_zoom = 100000.0f;
-    view->m_timeScrollPos = 0;
+    view->m_timeScroll.pos = 0;
     view->UpdateTimeScroll();
-    view->m_timeScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_DOUBLE_EQ(view->m_timeScrollPos, 0.01);
+    view->m_timeScroll.Bar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_DOUBLE_EQ(view->m_timeScroll.pos, 0.01);
 }
 
 TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
@@ -410,31 +410,31 @@ TEST_F(ViewPaintTest, VerticalPageFromRowsAndResizeResetsColumns)
         AddNet("clk");
     Refresh();
     const int total = 100 * view->m_rowHeight + 5;
-    EXPECT_EQ(view->m_vertScrollPage, view->m_namesRect.height() * 10000 / total);
-    view->m_vertScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(view->m_vertScrollPos, view->m_vertScrollPage);
+    EXPECT_EQ(view->m_vertScroll.page, view->m_namesRect.height() * 10000 / total);
+    view->m_vertScroll.Bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(view->m_vertScroll.pos, view->m_vertScroll.page);
 
-    const int vertical = view->m_vertScrollPos;
-    view->m_namesScrollPos = 300;
+    const int vertical = view->m_vertScroll.pos;
+    view->m_namesScroll.pos = 300;
     view->resize(700, 300);
     QApplication::processEvents();
-    EXPECT_EQ(view->m_namesScrollPos, 0);
-    EXPECT_EQ(view->m_vertScrollPos, vertical);
+    EXPECT_EQ(view->m_namesScroll.pos, 0);
+    EXPECT_EQ(view->m_vertScroll.pos, vertical);
     EXPECT_EQ(view->m_waveRect.right() + 1, 700 - 26);
     const ViewLayout expected = ComputeViewLayout(700, 300, 125, 250, 30);
-    EXPECT_EQ(view->m_namesScroll->geometry(), expected.namesBar);
-    EXPECT_EQ(view->m_valuesScroll->geometry(), expected.valuesBar);
-    EXPECT_EQ(view->m_vertScroll->geometry(), expected.vertBar);
-    EXPECT_EQ(view->m_timeScroll->geometry(), expected.timeBar);
-    EXPECT_EQ(view->m_vertScroll->maximum(), 10000 - view->m_vertScrollPage);
-    EXPECT_EQ(view->m_vertScroll->pageStep(), view->m_vertScrollPage);
+    EXPECT_EQ(view->m_namesScroll.Bar().geometry(), expected.namesBar);
+    EXPECT_EQ(view->m_valuesScroll.Bar().geometry(), expected.valuesBar);
+    EXPECT_EQ(view->m_vertScroll.Bar().geometry(), expected.vertBar);
+    EXPECT_EQ(view->m_timeScroll.Bar().geometry(), expected.timeBar);
+    EXPECT_EQ(view->m_vertScroll.Bar().maximum(), 10000 - view->m_vertScroll.page);
+    EXPECT_EQ(view->m_vertScroll.Bar().pageStep(), view->m_vertScroll.page);
 
     // A list that fits goes back to the top whenever it is measured.
     view->m_traces.SelectAll();
     view->m_traces.CutSelected();
     view->MeasureContent(CQuorlinView::kLayoutAll);
-    EXPECT_EQ(view->m_vertScrollPage, 10000);
-    EXPECT_EQ(view->m_vertScrollPos, 0);
+    EXPECT_EQ(view->m_vertScroll.page, 10000);
+    EXPECT_EQ(view->m_vertScroll.pos, 0);
 }
 
 TEST_F(ViewPaintTest, DividerWithoutAPainterSaysSo)
@@ -454,14 +454,14 @@ TEST_F(ViewPaintTest, NamesPageFromTheWidestName)
         name += "w";
     view->m_traces.AppendComment(name.toStdString());
     view->MeasureContent(CQuorlinView::kLayoutNames);
-    EXPECT_EQ(view->m_namesScrollPage, 10000);
-    EXPECT_EQ(view->m_namesScrollScale, 1.0f);
+    EXPECT_EQ(view->m_namesScroll.page, 10000);
+    EXPECT_EQ(view->m_namesScroll.scale, 1.0f);
 
     view->m_traces.AppendComment((name + "w").toStdString());
     view->MeasureContent(CQuorlinView::kLayoutNames);
     const int n = fm.horizontalAdvance(name + "w") + 10;
-    EXPECT_EQ(view->m_namesScrollPage, 88 * 10000 / n);
-    EXPECT_FLOAT_EQ(view->m_namesScrollScale, float(n - 88) / float(10000 - view->m_namesScrollPage));
+    EXPECT_EQ(view->m_namesScroll.page, 88 * 10000 / n);
+    EXPECT_FLOAT_EQ(view->m_namesScroll.scale, float(n - 88) / float(10000 - view->m_namesScroll.page));
 }
 
 TEST_F(ViewPaintTest, ValuesPageFromTheWidestValue)
@@ -474,7 +474,7 @@ TEST_F(ViewPaintTest, ValuesPageFromTheWidestValue)
     const int content = static_cast<int>(34.75 * digits * 0.1 + 0.5);
     const int available = 250 - 18 - 125 - 9;  // 98
     ASSERT_LT(available, content);
-    EXPECT_EQ(view->m_valuesScrollPage, available * 10000 / content);
+    EXPECT_EQ(view->m_valuesScroll.page, available * 10000 / content);
 }
 
 }  // namespace

@@ -48,3 +48,31 @@ int ScrollOffset(double position, float scale)
 {
     return static_cast<int>(static_cast<float>(position) * scale);
 }
+
+void ScrollState::Measure(int visible, int content)
+{
+    const ScrollMeasure m = MeasureScroll(visible, content);
+    page = m.page;
+    scale = m.scale;
+}
+
+int ScrollState::Offset() const
+{
+    if (kind == ScrollKind::Pane && page >= kScrollUnits)
+        return 0;
+    return ScrollOffset(pos, scale);
+}
+
+double ScrollState::LineStep() const
+{
+    return kind == ScrollKind::Time ? TimeLineStep(page) : kScrollLineStep;
+}
+
+bool ScrollState::Scroll(ScrollAction action, double thumb)
+{
+    const std::optional<double> target = ScrollTarget(action, pos, page, LineStep(), thumb);
+    if (!target || *target == pos)
+        return false;
+    pos = *target;
+    return true;
+}

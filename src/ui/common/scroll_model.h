@@ -1,6 +1,6 @@
 #pragma once
-// The scroll model shared by every scroll bar of both windows. A bar has the
-// range 0 .. 9999; its page is the visible share of the content in
+// The scroll model shared by all eight scroll bars of both windows. A bar has
+// the range 0 .. 9999; its page is the visible share of the content in
 // ten-thousandths (10000 when everything fits); positions stay within
 // 0 .. 10000 - page; an area's pixel offset is position times scale.
 #include <optional>
@@ -37,3 +37,31 @@ double TimeLineStep(double page);
 
 // Pixel offset of an area: position times scale, truncated toward zero.
 int ScrollOffset(double position, float scale);
+
+// Where the bars of the two windows differ.
+enum class ScrollKind {
+    Area,  // the wave view's names, values and vertical bars
+    Time,  // the wave view's time bar: arrows move a tenth of the page
+    Pane,  // the selector's bars: no offset while the content fits, whatever the position
+};
+
+// The state of one scroll bar. Positions and pages are fractional for the
+// time bar (deep zooms keep their exact start) and whole for all others.
+struct ScrollState {
+    ScrollKind kind = ScrollKind::Area;
+    double pos = 0;
+    double page = kScrollUnits;
+    float scale = 1.0f;  // pixels per scroll unit
+
+    // Page and scale for `content` pixels seen through `visible` pixels. The
+    // position is kept, even where it now lies past the end, until the next
+    // scroll action brings it back.
+    void Measure(int visible, int content);
+    // Pixel offset of the content.
+    int Offset() const;
+    // Units an arrow click moves.
+    double LineStep() const;
+    // Applies the user's action, `thumb` being the dragged thumb's position;
+    // true when the position changed.
+    bool Scroll(ScrollAction action, double thumb);
+};

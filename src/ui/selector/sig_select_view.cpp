@@ -27,18 +27,6 @@ QString FromBytes(std::string_view text)
 
 QRect ToQRect(const EdgeRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-ScrollAction ToScrollAction(int sliderAction)
-{
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineBack;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineForward;
-    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageBack;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageForward;
-    case QAbstractSlider::SliderMove: return ScrollAction::Track;
-    default: return ScrollAction::Ignored;  // to the start or end
-    }
-}
-
 QFont SelectorFont(const std::string& face, int tenthsOfPoint)
 {
     QFont font(QString::fromStdString(face));
@@ -50,6 +38,12 @@ QFont SelectorFont(const std::string& face, int tenthsOfPoint)
 
 CSigSelectView::CSigSelectView(QWidget* parent)
     : QWidget(parent),
+      m_moduleScroll(*this, Qt::Horizontal, ScrollKind::Pane,
+                     [this] { RepaintNow(m_geometry.ModulePane(), [this](QPainter& dc) { PaintModulePane(dc); }); }),
+      m_netScroll(*this, Qt::Horizontal, ScrollKind::Pane,
+                  [this] { RepaintNow(m_geometry.NetPane(), [this](QPainter& dc) { PaintNetPane(dc, true); }); }),
+      m_listHScroll(*this, Qt::Horizontal, ScrollKind::Pane, [this] { RepaintChosenPane(); }),
+      m_listVScroll(*this, Qt::Vertical, ScrollKind::Pane, [this] { RepaintChosenPane(); }),
       m_font(SelectorFont(m_fontFace, m_fontSize)),
       m_widths(QFontMetrics(m_font, this)),
       m_moduleListing(ListingKind::Modules, [this](std::string_view s) { return m_widths.Width(s); }),
@@ -68,25 +62,14 @@ CSigSelectView::CSigSelectView(QWidget* parent)
         field->setMaxLength(kMaxFilterLength);
     connect(&m_moduleFilterEdit, &QLineEdit::textChanged, this, &CSigSelectView::OnModuleFilterChanged);
     connect(&m_netFilterEdit, &QLineEdit::textChanged, this, &CSigSelectView::OnNetFilterChanged);
-
-    const std::array<std::pair<QScrollBar*, SelectorScroll*>, 4> bars{{
-        {&m_moduleHBar, &m_moduleScroll},
-        {&m_netHBar, &m_netScroll},
-        {&m_listHBar, &m_listHScroll},
-        {&m_listVBar, &m_listVScroll},
-    }};
-    for (auto [bar, scroll] : bars) {
-        connect(bar, &QAbstractSlider::actionTriggered, this,
-                [this, bar, scroll](int action) { OnBarAction(*bar, *scroll, action); });
-    }
 }
 
 CSigSelectView::~CSigSelectView() { m_chosenList.FreeAll(); }
 
 std::array<QWidget*, 8> CSigSelectView::ChildControls()
 {
-    return {&m_moduleHBar, &m_netHBar,         &m_listHBar,      &m_listVBar,
-            &m_moduleFilterEdit, &m_netFilterEdit, &m_moduleCaption, &m_netCaption};
+    return {&m_moduleScroll.Bar(), &m_netScroll.Bar(), &m_listHScroll.Bar(), &m_listVScroll.Bar(),
+            &m_moduleFilterEdit,   &m_netFilterEdit,   &m_moduleCaption,       &m_netCaption};
 }
 
 SignalDatabase& CSigSelectView::Database() const { return g_pWaveView->m_database; }
@@ -112,7 +95,7 @@ void CSigSelectView::Layout(int width, int height)
     m_geometry = ComputeSelectorGeometry(width, height);
     const SelectorGeometry& g = m_geometry;
 
-    m_moduleHBar.setGeometry(ToQRect(g.ModuleHBar()));
+    m_moduleScroll.Bar().setGeometry(ToQRect(g.ModuleHBar()));
     m_moduleScroll.pos = 0;
     MeasureModulePane();
 
@@ -122,14 +105,14 @@ void CSigSelectView::Layout(int width, int height)
     m_moduleCaption.setText(QStringLiteral("Modules in ") + FromBytes(Database().GetPath()));
     m_netCaption.setGeometry(ToQRect(g.NetCaption()));
 
-    m_netHBar.setGeometry(ToQRect(g.NetHBar()));
+    m_netScroll.Bar().setGeometry(ToQRect(g.NetHBar()));
     m_netScroll.pos = 0;
     MeasureNetPane();
 
     PlaceFilterField(m_netFilterEdit, g.NetFilter(), m_netFilterText);
 
-    m_listHBar.setGeometry(ToQRect(g.ListHBar()));
-    m_listVBar.setGeometry(ToQRect(g.ListVBar()));
+    m_listHScroll.Bar().setGeometry(ToQRect(g.ListHBar()));
+    m_listVScroll.Bar().setGeometry(ToQRect(g.ListVBar()));
     m_listHScroll.pos = 0;
     m_listVScroll.pos = 0;
     MeasureChosenPane();
@@ -153,37 +136,6 @@ void CSigSelectView::PlaceFilterField(QLineEdit& field, const EdgeRect& where, c
     field.setCursorPosition(1);
 }
 
-// --- Scroll bars ---------------------------------------------------------------
-
-void CSigSelectView::ShowBar(QScrollBar& bar, const SelectorScroll& scroll)
-{
-    // The model's positions run over 0 .. 10000 - page, the thumb is the page.
-    m_settingBar = true;
-    bar.setRange(0, scroll.page == 0 ? kScrollUnits - 1 : kScrollUnits - scroll.page);
-    bar.setPageStep(std::max(scroll.page, 1));
-    bar.setSingleStep(kScrollLineStep);
-    bar.setValue(scroll.pos);
-    m_settingBar = false;
-}
-
-void CSigSelectView::OnBarAction(QScrollBar& bar, SelectorScroll& scroll, int action)
-{
-    if (m_settingBar)
-        return;
-    const bool moved = scroll.Scroll(ToScrollAction(action), bar.sliderPosition());
-    // The bar shows our position, not the one it worked out itself.
-    bar.setSliderPosition(std::clamp(scroll.pos, bar.minimum(), bar.maximum()));
-    if (!moved)
-        return;
-    const SelectorGeometry& g = m_geometry;
-    if (&scroll == &m_moduleScroll)
-        RepaintNow(g.ModulePane(), [this](QPainter& dc) { PaintModulePane(dc); });
-    else if (&scroll == &m_netScroll)
-        RepaintNow(g.NetPane(), [this](QPainter& dc) { PaintNetPane(dc, true); });
-    else
-        RepaintNow(g.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
-}
-
 // --- Measuring -----------------------------------------------------------------
 
 void CSigSelectView::MeasureModulePane()
@@ -191,7 +143,7 @@ void CSigSelectView::MeasureModulePane()
     m_moduleListing.Refresh(Database());
     const ColumnFlow& flow = m_moduleListing.Flow(m_geometry.moduleHeight, m_rowHeight);
     m_moduleScroll.Measure(m_geometry.rightWidth, flow.totalWidth);
-    ShowBar(m_moduleHBar, m_moduleScroll);
+    m_moduleScroll.Show();
 }
 
 void CSigSelectView::MeasureNetPane()
@@ -199,7 +151,7 @@ void CSigSelectView::MeasureNetPane()
     m_netListing.Refresh(Database());
     const ColumnFlow& flow = m_netListing.Flow(m_geometry.netHeight, m_rowHeight);
     m_netScroll.Measure(m_geometry.rightWidth, flow.totalWidth);
-    ShowBar(m_netHBar, m_netScroll);
+    m_netScroll.Show();
 }
 
 void CSigSelectView::MeasureChosenPane()
@@ -212,8 +164,8 @@ void CSigSelectView::MeasureChosenPane()
     const int totalHeight = 10 + m_chosenList.GetCount() * m_rowHeight;
     m_listHScroll.Measure(m_geometry.ChosenVisibleWidth(), totalWidth);
     m_listVScroll.Measure(m_geometry.ChosenVisibleHeight(), totalHeight);
-    ShowBar(m_listHBar, m_listHScroll);
-    ShowBar(m_listVBar, m_listVScroll);
+    m_listHScroll.Show();
+    m_listVScroll.Show();
 }
 
 // --- Painting ----------------------------------------------------------------------
@@ -245,6 +197,11 @@ void CSigSelectView::RepaintNow(const EdgeRect& area, Paint paint)
         paint(dc);
     }
     update(ToQRect(area));
+}
+
+void CSigSelectView::RepaintChosenPane()
+{
+    RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
 }
 
 void CSigSelectView::BeginPane(QPainter& dc, const EdgeRect& pane, bool erase)
@@ -333,7 +290,7 @@ void CSigSelectView::OnCut()
     m_chosenList.CutSelected();
     m_insertPoint = std::min(m_insertPoint, m_chosenList.GetCount());
     MeasureChosenPane();
-    RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+    RepaintChosenPane();
 }
 
 void CSigSelectView::OnCopy() { m_chosenList.CopySelected(); }
@@ -342,19 +299,19 @@ void CSigSelectView::OnPaste()
 {
     m_insertPoint += m_chosenList.PasteAt(m_insertPoint);
     MeasureChosenPane();
-    RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+    RepaintChosenPane();
 }
 
 void CSigSelectView::OnSelectAll()
 {
     m_chosenList.SelectAll();
-    RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+    RepaintChosenPane();
 }
 
 void CSigSelectView::OnSelectNone()
 {
     m_chosenList.SelectNone();
-    RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+    RepaintChosenPane();
 }
 
 // --- Mouse ---------------------------------------------------------------------------
@@ -433,7 +390,7 @@ void CSigSelectView::OnLButtonUp()
         m_rangeLow = m_rangeHigh = -1;
         RepaintNow(m_geometry.NetPane(), [this](QPainter& dc) { PaintNetPane(dc, false); });
         MeasureChosenPane();
-        RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+        RepaintChosenPane();
     }
     m_leftRegion = PaneNone;
 }
@@ -452,7 +409,7 @@ void CSigSelectView::OnRButtonDown(int x, int y)
         PaintAll();
     } else if (m_rightRegion == PaneChosen) {
         m_insertPoint = InsertPointAt(m_listVScroll.Offset(), y, m_rowHeight, m_chosenList.GetCount());
-        RepaintNow(m_geometry.ChosenPane(), [this](QPainter& dc) { PaintChosenPane(dc, true); });
+        RepaintChosenPane();
     }
 }
 

@@ -10,16 +10,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QWidget>
 #include <array>
 #include <string>
 
+#include "tracelist/trace_list.h"
+#include "ui/common/bound_scroll_bar.h"
 #include "ui/selector/scope_listing.h"
 #include "ui/selector/selector_geometry.h"
-#include "ui/selector/selector_scroll.h"
 #include "ui/selector/text_width_cache.h"
-#include "tracelist/trace_list.h"
 
 class QPainter;
 class SignalDatabase;
@@ -78,14 +77,11 @@ public:
     // last resize.
     SelectorGeometry m_geometry;
 
-    QScrollBar m_moduleHBar{Qt::Horizontal, this};  // id 1009
-    QScrollBar m_netHBar{Qt::Horizontal, this};     // id 1010
-    QScrollBar m_listHBar{Qt::Horizontal, this};    // id 1011
-    QScrollBar m_listVBar{Qt::Vertical, this};      // id 1012
-    SelectorScroll m_moduleScroll;
-    SelectorScroll m_netScroll;
-    SelectorScroll m_listHScroll;
-    SelectorScroll m_listVScroll;
+    // A scrolled pane is repainted at once.
+    BoundScrollBar m_moduleScroll;  // id 1009
+    BoundScrollBar m_netScroll;     // id 1010
+    BoundScrollBar m_listHScroll;   // id 1011
+    BoundScrollBar m_listVScroll;   // id 1012
 
     QLineEdit m_moduleFilterEdit{this};  // id 1006
     QLineEdit m_netFilterEdit{this};     // id 1007
@@ -121,8 +117,6 @@ private:
     QColor BackColor() const;
     void Layout(int width, int height);
     void PlaceFilterField(QLineEdit& field, const EdgeRect& where, const std::string& text);
-    void ShowBar(QScrollBar& bar, const SelectorScroll& scroll);
-    void OnBarAction(QScrollBar& bar, SelectorScroll& scroll, int action);
     void OnModuleFilterChanged(const QString& text);
     void OnNetFilterChanged(const QString& text);
     // Ends a net drag without adding anything: the listing it numbers changed.
@@ -134,11 +128,11 @@ private:
     void BeginPane(QPainter& dc, const EdgeRect& pane, bool erase);
     // Paints with a painter on the backing image and shows the result at once.
     template <typename Paint> void RepaintNow(const EdgeRect& area, Paint paint);
+    void RepaintChosenPane();
 
     QFont m_font;
     TextWidthCache m_widths;
     ScopeListing m_moduleListing;
     ScopeListing m_netListing;
     QImage m_backing;
-    bool m_settingBar = false;  // a bar update of ours, not the user's scrolling
 };

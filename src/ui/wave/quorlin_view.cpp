@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 #include <QPrinter>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -27,18 +26,6 @@ int ReportProgress(int percent)
     return g_pWaveView->m_loadProgress->DrawProgress(std::clamp(percent, 0, 100));
 }
 
-ScrollAction ToScrollAction(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineBack;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineForward;
-    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageBack;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageForward;
-    case QAbstractSlider::SliderMove: return ScrollAction::Track;
-    default: return ScrollAction::Ignored;
-    }
-}
-
 }  // namespace
 
 ViewDC::ViewDC(CQuorlinView* view) : m_view(view), m_painter(view->m_activePainter)
@@ -58,7 +45,22 @@ ViewDC::~ViewDC()
     }
 }
 
-CQuorlinView::CQuorlinView(QWidget* parent) : QWidget(parent)
+// Scrolling the names or values repaints only that column, scrolling in time
+// only the wave area; vertical scrolling repaints everything.
+CQuorlinView::CQuorlinView(QWidget* parent)
+    : QWidget(parent),
+      m_namesScroll(*this, Qt::Horizontal, ScrollKind::Area,
+                    [this] {
+                        ViewDC dc(this);
+                        PaintNamesColumn(dc, true);
+                    }),
+      m_valuesScroll(*this, Qt::Horizontal, ScrollKind::Area,
+                     [this] {
+                         ViewDC dc(this);
+                         PaintValuesColumn(dc, true);
+                     }),
+      m_timeScroll(*this, Qt::Horizontal, ScrollKind::Time, [this] { RedrawWave(); }),
+      m_vertScroll(*this, Qt::Vertical, ScrollKind::Area, [this] { PaintAll(); })
 {
     m_traces.Init();
     g_pWaveView = this;
@@ -69,7 +71,6 @@ CQuorlinView::CQuorlinView(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_backing = QImage(1, 1, QImage::Format_RGB32);
-    CreateScrollBars();
     OnInitialUpdate();
 }
 
@@ -93,27 +94,9 @@ void CQuorlinView::OnInitialUpdate()
     m_rowHeight = QFontMetrics(m_font, this).height();
 }
 
-void CQuorlinView::CreateScrollBars()
-{
-    auto make = [this](Qt::Orientation orientation, const char* name) {
-        auto* bar = new QScrollBar(orientation, this);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->setRange(0, kScrollUnits - 1);
-        bar->setSingleStep(kScrollLineStep);
-        bar->hide();
-        connect(bar, &QAbstractSlider::actionTriggered, this,
-                [this, bar](int action) { OnScrollAction(bar, action); });
-        return bar;
-    };
-    m_namesScroll = make(Qt::Horizontal, "namesScroll");
-    m_valuesScroll = make(Qt::Horizontal, "valuesScroll");
-    m_timeScroll = make(Qt::Horizontal, "timeScroll");
-    m_vertScroll = make(Qt::Vertical, "vertScroll");
-}
-
 int CQuorlinView::VertOffset() const
 {
-    return ScrollOffset(m_vertScrollPos, m_vertScrollScale);
+    return m_vertScroll.Offset();
 }
 
 QColor CQuorlinView::BackColor() const
@@ -157,27 +140,25 @@ void CQuorlinView::Layout(int flags)
     m_readoutRect = l.readout;
 
     // Placing a bar anew scrolls the names and values back to their left edge.
+    const auto place = [](BoundScrollBar& scroll, const QRect& where) {
+        scroll.Bar().setGeometry(where);
+        scroll.Bar().show();
+        scroll.Show();
+    };
     if (flags & kLayoutNames) {
-        m_namesScroll->setGeometry(l.namesBar);
-        m_namesScroll->show();
-        m_namesScrollPos = 0;
-        SetBarPosition(m_namesScroll, 0, m_namesScrollPage);
+        m_namesScroll.pos = 0;
+        place(m_namesScroll, l.namesBar);
     }
     if (flags & kLayoutValues) {
-        m_valuesScroll->setGeometry(l.valuesBar);
-        m_valuesScroll->show();
-        m_valuesScrollPos = 0;
-        SetBarPosition(m_valuesScroll, 0, m_valuesScrollPage);
+        m_valuesScroll.pos = 0;
+        place(m_valuesScroll, l.valuesBar);
     }
-    if (flags & kLayoutVertical) {
-        m_vertScroll->setGeometry(l.vertBar);
-        m_vertScroll->show();
-        SetBarPosition(m_vertScroll, m_vertScrollPos, m_vertScrollPage);
-    }
+    if (flags & kLayoutVertical)
+        place(m_vertScroll, l.vertBar);
     MeasureContent(flags);
     if (flags & kLayoutTime) {
-        m_timeScroll->setGeometry(l.timeBar);
-        m_timeScroll->show();
+        m_timeScroll.Bar().setGeometry(l.timeBar);
+        m_timeScroll.Bar().show();
         UpdateTimeScroll();
     }
 }
@@ -194,10 +175,8 @@ void CQuorlinView::MeasureContent(int flags)
         int widest = 0;
         for (int r = 0; r < count; ++r)
             widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(m_traces.GetName(r))));
-        const ScrollMeasure m = MeasureScroll(m_namesRight - 37, widest + 10);
-        m_namesScrollPage = m.page;
-        m_namesScrollScale = m.scale;
-        SetBarPosition(m_namesScroll, m_namesScrollPos, m_namesScrollPage);
+        m_namesScroll.Measure(m_namesRight - 37, widest + 10);
+        m_namesScroll.Show();
     }
     if (flags & kLayoutValues) {
         int widestBits = 0;
@@ -209,84 +188,20 @@ void CQuorlinView::MeasureContent(int flags)
         }
         const double characters = (widestBits + 3) * 0.25 + 2.0;
         const int content = static_cast<int>(characters * digitsWidth * 0.1 + 0.5);
-        const ScrollMeasure m = MeasureScroll(m_waveLeft - 18 - m_namesRight - 9, content);
-        m_valuesScrollPage = m.page;
-        m_valuesScrollScale = m.scale;
-        SetBarPosition(m_valuesScroll, m_valuesScrollPos, m_valuesScrollPage);
+        m_valuesScroll.Measure(m_waveLeft - 18 - m_namesRight - 9, content);
+        m_valuesScroll.Show();
     }
     if (flags & kLayoutVertical) {
-        const ScrollMeasure m = MeasureScroll(m_namesRect.height(), totalHeight);
-        m_vertScrollPage = m.page;
-        m_vertScrollScale = m.scale;
-        if (m.page == kScrollUnits)
-            m_vertScrollPos = 0;
-        SetBarPosition(m_vertScroll, m_vertScrollPos, m_vertScrollPage);
+        m_vertScroll.Measure(m_namesRect.height(), totalHeight);
+        if (m_vertScroll.page == kScrollUnits)
+            m_vertScroll.pos = 0;
+        m_vertScroll.Show();
     }
 }
 
 void CQuorlinView::UpdateTimeScroll()
 {
-    m_timeScrollPage = kScrollUnits / static_cast<double>(m_zoom);
-    SetBarPosition(m_timeScroll, m_timeScrollPos, m_timeScrollPage);
+    m_timeScroll.page = kScrollUnits / static_cast<double>(m_zoom);
+    m_timeScroll.Show();
     RedrawWave();
-}
-
-// Shows a position and page of ours on a bar. Qt's range is that of the
-// positions and its page step the thumb length; ours are ten-thousandths.
-void CQuorlinView::SetBarPosition(QScrollBar* bar, double position, double page)
-{
-    const bool wasSetting = m_settingBar;
-    m_settingBar = true;
-    const long last = std::clamp(std::lround(kScrollUnits - page), 0L, long{kScrollUnits - 1});
-    bar->setRange(0, static_cast<int>(page <= 0 ? kScrollUnits - 1 : last));
-    bar->setPageStep(static_cast<int>(std::max(1L, std::lround(page))));
-    if (bar == m_timeScroll)
-        bar->setSingleStep(static_cast<int>(std::max(1L, std::lround(TimeLineStep(page)))));
-    bar->setValue(static_cast<int>(std::lround(position)));
-    m_settingBar = wasSetting;
-}
-
-void CQuorlinView::OnScrollAction(QScrollBar* bar, int qtAction)
-{
-    if (m_settingBar)
-        return;
-    const ScrollAction action = ToScrollAction(qtAction);
-    const bool isTime = bar == m_timeScroll;
-    double position = m_timeScrollPos;
-    double page = m_timeScrollPage;
-    if (bar == m_namesScroll) {
-        position = m_namesScrollPos;
-        page = m_namesScrollPage;
-    } else if (bar == m_valuesScroll) {
-        position = m_valuesScrollPos;
-        page = m_valuesScrollPage;
-    } else if (bar == m_vertScroll) {
-        position = m_vertScrollPos;
-        page = m_vertScrollPage;
-    }
-    const double lineStep = isTime ? TimeLineStep(page) : kScrollLineStep;
-    const std::optional<double> target =
-        ScrollTarget(action, position, page, lineStep, bar->sliderPosition());
-
-    // The bar shows our position whatever Qt's own step would have made of it.
-    const double shown = target.value_or(position);
-    bar->setSliderPosition(static_cast<int>(std::lround(shown)));
-    if (!target || *target == position)
-        return;
-
-    if (bar == m_namesScroll) {
-        m_namesScrollPos = static_cast<int>(*target);
-        ViewDC dc(this);
-        PaintNamesColumn(dc, true);
-    } else if (bar == m_valuesScroll) {
-        m_valuesScrollPos = static_cast<int>(*target);
-        ViewDC dc(this);
-        PaintValuesColumn(dc, true);
-    } else if (bar == m_vertScroll) {
-        m_vertScrollPos = static_cast<int>(*target);
-        PaintAll();
-    } else {
-        m_timeScrollPos = *target;
-        RedrawWave();
-    }
 }

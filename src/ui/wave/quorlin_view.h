@@ -22,12 +22,12 @@
 
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
-#include "waveform/trace_shape.h"
+#include "ui/common/bound_scroll_bar.h"
 #include "ui/wave/shape_painter.h"
+#include "waveform/trace_shape.h"
 
 class LoadProgress;
 class QPrinter;
-class QScrollBar;
 class CSignalSelector;
 class CQuorlinView;
 class StatusLine;
@@ -145,10 +145,6 @@ public:
     // --- Time axis -------------------------------------------------------------
     std::array<int64_t, 2> m_cursorTime{0, 0};
     float m_zoom = 1.0f;
-    // Ten-thousandths of the last time; fractional so that deep zooms keep
-    // their exact start and the arrows still move when the page is below one.
-    double m_timeScrollPos = 0.0;
-    double m_timeScrollPage = 10000.0;
 
     // --- Geometry ----------------------------------------------------------------
     int m_namesRight = 125;
@@ -165,19 +161,12 @@ public:
     int m_firstLayout = 1;
 
     // --- Scrolling (every bar has the range 0 .. 9999) -------------------------
-    QScrollBar* m_namesScroll = nullptr;   // id 1014
-    QScrollBar* m_valuesScroll = nullptr;  // id 1017
-    QScrollBar* m_timeScroll = nullptr;    // id 1016
-    QScrollBar* m_vertScroll = nullptr;    // id 1015
-    int m_namesScrollPos = 0;
-    int m_valuesScrollPos = 0;
-    int m_vertScrollPos = 0;
-    int m_namesScrollPage = 10000;
-    int m_valuesScrollPage = 10000;
-    int m_vertScrollPage = 10000;
-    float m_namesScrollScale = 1.0f;
-    float m_valuesScrollScale = 1.0f;
-    float m_vertScrollScale = 1.0f;
+    BoundScrollBar m_namesScroll;   // id 1014
+    BoundScrollBar m_valuesScroll;  // id 1017
+    // Ten-thousandths of the last time; fractional so that deep zooms keep
+    // their exact start and the arrows still move when the page is below one.
+    BoundScrollBar m_timeScroll;  // id 1016
+    BoundScrollBar m_vertScroll;  // id 1015
 
     // --- Fonts, colours, pointers -------------------------------------------------
     QFont m_font;
@@ -292,9 +281,6 @@ protected:
 private:
     void ComputeVisibleRows();
     void BuildNetPicture(QPainter* dc, int row, const QPen& levelPen, const QPen& zPen);
-    void CreateScrollBars();
-    void OnScrollAction(QScrollBar* bar, int action);
-    void SetBarPosition(QScrollBar* bar, double position, double page);
     QColor BackColor() const;
     QImage* CachedPicture(int row);
     bool GrowPictureCache(int size);
@@ -302,5 +288,4 @@ private:
     QImage m_backing;
     std::unique_ptr<QPrinter> m_printer;  // made on first use; keeps Print Setup's choices
     QPainter* m_activePainter = nullptr;  // the ViewDC painting the backing image now
-    bool m_settingBar = false;  // a bar update of ours, not the user's scrolling
 };

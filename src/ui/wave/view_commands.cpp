@@ -79,7 +79,7 @@ void CQuorlinView::OnZoomOut()
 void CQuorlinView::OnZoomFull()
 {
     m_zoom = 1.0f;
-    m_timeScrollPos = 0.0;
+    m_timeScroll.pos = 0.0;
     UpdateTimeScroll();
 }
 
@@ -89,7 +89,7 @@ void CQuorlinView::OnZoomBetweenCursors()
     if (!zoom)
         return;
     m_zoom = zoom->zoom;
-    m_timeScrollPos = zoom->scrollPos;
+    m_timeScroll.pos = zoom->scrollPos;
     UpdateTimeScroll();
 }
 

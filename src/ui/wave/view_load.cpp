@@ -49,7 +49,7 @@ bool CQuorlinView::OpenVcdFile(const std::string& path)
         return false;
     }
     m_zoom = 1.0f;
-    m_timeScrollPos = 0.0;
+    m_timeScroll.pos = 0.0;
     UpdateTimeScroll();
     PaintAll();
     return true;

@@ -112,7 +112,7 @@ void CQuorlinView::mouseMoveEvent(QMouseEvent* event)
 void CQuorlinView::SetCursorFromPoint(int which, int x, int y)
 {
     WaveAreaView area;
-    area.scrollPos = m_timeScrollPos;
+    area.scrollPos = m_timeScroll.pos;
     area.zoom = m_zoom;
     area.width = m_waveRect.width();
     area.vOffset = VertOffset();

@@ -80,7 +80,7 @@ void CQuorlinView::PaintNamesColumn(QPainter* dc, bool erase)
 
     const int left = m_namesRect.left();
     const int top = m_namesRect.top();
-    const int xo = 5 - ScrollOffset(m_namesScrollPos, m_namesScrollScale);
+    const int xo = 5 - m_namesScroll.Offset();
     int yo = 5 - VertOffset();
     const int count = m_traces.GetCount();
     for (int r = 0; r < count; ++r, yo += m_rowHeight) {
@@ -116,7 +116,7 @@ void CQuorlinView::PaintValuesColumn(QPainter* dc, bool erase)
 
     const int left = m_valuesRect.left();
     const int top = m_valuesRect.top();
-    const int xo = 5 - ScrollOffset(m_valuesScrollPos, m_valuesScrollScale);
+    const int xo = 5 - m_valuesScroll.Offset();
     int yo = 5 - VertOffset();
     std::string value;
     const int count = m_traces.GetCount();
@@ -191,7 +191,7 @@ void CQuorlinView::PaintWaveArea(QPainter* dc)
     dc->setClipRect(m_waveRect);
     EraseCursorLines(dc);
 
-    const VisibleSpan range = VisibleRange(LastTime(), m_timeScrollPos, m_zoom);
+    const VisibleSpan range = VisibleRange(LastTime(), m_timeScroll.pos, m_zoom);
     auto drawCursors = [&](bool remember) {
         for (int i = 0; i < 2; ++i) {
             const int x = CursorColumn(m_cursorTime[i], range, m_waveRect.width());
@@ -322,7 +322,7 @@ QImage CQuorlinView::TakeSparePicture(int width, int height)
 void CQuorlinView::RedrawWave()
 {
     const int size = std::max(m_traces.GetCount(), m_database.GetNodeCount());
-    const VisibleSpan range = VisibleRange(LastTime(), m_timeScrollPos, m_zoom);
+    const VisibleSpan range = VisibleRange(LastTime(), m_timeScroll.pos, m_zoom);
     m_database.window.SetTimeRange(range.start, range.end());
     if (!GrowPictureCache(size))
         return;
