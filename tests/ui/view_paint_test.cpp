@@ -334,6 +334,15 @@ TEST_F(ViewPaintTest, CursorMovesAndVerticalScrollingCopyPictures)
     // A full redraw rebuilds the pictures of the visible rows (clk and bus).
     view->RedrawWave();
     EXPECT_EQ(view->m_pictureBuildCount, built + 3);
+
+    // A picture drawn for another time range is never shown: an ordinary
+    // paint after the range changed draws the visible ones anew.
+    view->m_database.window.SetTimeRange(0, view->m_database.window.endTime / 2);
+    {
+        ViewDC dc(view.get());
+        view->PaintWaveArea(dc);
+    }
+    EXPECT_EQ(view->m_pictureBuildCount, built + 5);
 }
 
 TEST_F(ViewPaintTest, ReadoutShowsSignedDifference)

@@ -77,7 +77,6 @@ CQuorlinView::CQuorlinView(QWidget* parent)
 CQuorlinView::~CQuorlinView()
 {
     DiscardSelector();
-    FreeNetPictures();
     m_traces.FreeAll();
     m_database.ClearDatabase();
     if (g_pWaveView == this)

@@ -23,6 +23,7 @@
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
 #include "ui/common/bound_scroll_bar.h"
+#include "ui/wave/net_picture_cache.h"
 #include "ui/wave/shape_painter.h"
 #include "waveform/trace_shape.h"
 
@@ -94,7 +95,6 @@ public:
     void EraseCursorLines(QPainter* dc);
     void MeasureLabelFont(QPainter* dc);
     void RedrawWave();
-    void FreeNetPictures();
     // OnDraw on a painter of the backing image: repaints the whole view now.
     void PaintAll();
 
@@ -189,16 +189,8 @@ public:
     LabelFonts m_labelFonts;
     int m_labelFontsHeight = -1;
     const LabelFonts& CurrentLabelFonts(int pictureHeight);
-    // Net pictures, one slot per HierNode index and display format: a QImage
-    // is both the bitmap and the surface it is drawn on; a null image is none.
-    std::vector<std::array<QImage, 4>> m_netBitmaps;
-    int m_netCacheSize = 0;
-    std::vector<int> m_builtNodes;  // nodes that hold pictures, for FreeNetPictures
-    // Released pictures, whose memory the next pictures of their size reuse:
-    // a full redraw then neither returns its pictures' memory to the system
-    // nor faults it back in. Any other size is dropped when met.
-    std::vector<QImage> m_sparePictures;
-    QImage TakeSparePicture(int width, int height);
+    // One picture per net and display format, each with the inputs it was drawn from.
+    NetPictureCache m_netPictures;
     // The shape being painted into a picture, kept so its storage is reused.
     TraceShape m_shapeScratch;
 
@@ -280,10 +272,12 @@ protected:
 
 private:
     void ComputeVisibleRows();
-    void BuildNetPicture(QPainter* dc, int row, const QPen& levelPen, const QPen& zPen);
+    // What a net picture drawn now depends on, for any format.
+    PictureInputs CurrentPictureInputs() const;
+    // The picture of row `row` drawn from `inputs` in the row's format (which
+    // it sets), built unless it exists; null for a comment or nothing to draw.
+    const QImage* NetPicture(int row, PictureInputs& inputs);
     QColor BackColor() const;
-    QImage* CachedPicture(int row);
-    bool GrowPictureCache(int size);
 
     QImage m_backing;
     std::unique_ptr<QPrinter> m_printer;  // made on first use; keeps Print Setup's choices

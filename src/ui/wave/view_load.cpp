@@ -28,7 +28,6 @@ bool CQuorlinView::LoadVcdFile(const QString& path)
 
 bool CQuorlinView::OpenVcdFile(const std::string& path)
 {
-    FreeNetPictures();
     m_traces.SelectAll();
     m_traces.CutSelected();
     m_traces.FreeClipboard();

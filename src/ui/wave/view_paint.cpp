@@ -1,12 +1,10 @@
 // Everything the waveform view draws, and its cache of net pictures.
 #include <QFontMetrics>
 #include <algorithm>
-#include <new>
-#include <utility>
 
+#include "ui/common/scroll_model.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
-#include "ui/common/scroll_model.h"
 #include "ui/wave/shape_painter.h"
 #include "ui/wave/view_layout.h"
 #include "waveform/time_axis.h"
@@ -21,8 +19,6 @@ const QColor kCommentColor(255, 255, 150);
 const QColor kInsertColor(255, 0, 0);
 const QColor kSizerColor(200, 200, 128);
 const std::array<QColor, 2> kCursorColors{QColor(255, 255, 0), QColor(0, 255, 255)};
-const QColor kLevelColor(0, 255, 0);
-const QColor kHighZColor(172, 119, 30);
 
 const QString kProbeText = QStringLiteral("~[`Hejy!");
 const QString kDigits = QStringLiteral("0123456789");
@@ -39,13 +35,6 @@ void BeginOpaqueText(QPainter* dc, const QFont& font, const QColor& back)
     dc->setFont(font);
     dc->setBackgroundMode(Qt::OpaqueMode);
     dc->setBackground(back);
-}
-
-QPen SolidPen(const QColor& color)
-{
-    QPen pen(color);
-    pen.setWidth(1);
-    return pen;
 }
 
 }  // namespace
@@ -185,8 +174,6 @@ void CQuorlinView::EraseCursorLines(QPainter* dc)
 
 void CQuorlinView::PaintWaveArea(QPainter* dc)
 {
-    const QPen levelPen = SolidPen(kLevelColor);
-    const QPen zPen = SolidPen(kHighZColor);
     dc->save();
     dc->setClipRect(m_waveRect);
     EraseCursorLines(dc);
@@ -205,13 +192,10 @@ void CQuorlinView::PaintWaveArea(QPainter* dc)
     drawCursors(false);
 
     ComputeVisibleRows();
+    PictureInputs inputs = CurrentPictureInputs();
     int y = m_waveRect.top() + 7 + m_firstVisibleRow * m_rowHeight - VertOffset();
     for (int r = m_firstVisibleRow; r <= m_lastVisibleRow; ++r, y += m_rowHeight) {
-        if (m_traces.GetKind(r) != TraceKind::Net)
-            continue;
-        if (!CachedPicture(r))
-            BuildNetPicture(dc, r, levelPen, zPen);
-        if (const QImage* picture = CachedPicture(r))
+        if (const QImage* picture = NetPicture(r, inputs))
             dc->drawImage(QPoint(m_waveRect.left(), y), *picture);
     }
 
@@ -220,66 +204,51 @@ void CQuorlinView::PaintWaveArea(QPainter* dc)
     update(m_waveRect);
 }
 
-// The picture of row `row`'s net in the row's format, or null.
-QImage* CQuorlinView::CachedPicture(int row)
+PictureInputs CQuorlinView::CurrentPictureInputs() const
 {
-    const int node = m_traces.GetNode(row);
-    if (node < 0 || node >= m_netCacheSize)
-        return nullptr;
-    QImage& picture = m_netBitmaps[node][static_cast<int>(m_traces.GetFormat(row)) & 3];
-    return picture.isNull() ? nullptr : &picture;
+    PictureInputs inputs;
+    inputs.startTime = m_database.window.startTime;
+    inputs.endTime = m_database.window.endTime;
+    inputs.width = m_waveRect.width();
+    inputs.height = m_rowHeight - 4;
+    inputs.dotsPerMeter = m_backing.dotsPerMeterX();
+    inputs.rowHeight = m_rowHeight;
+    inputs.labelFont = m_smallFont;
+    return inputs;
 }
 
-bool CQuorlinView::GrowPictureCache(int size)
-{
-    if (m_netCacheSize >= size)
-        return true;
-    try {
-        m_netBitmaps.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;  // the slots held so far stay as they were
-    }
-    m_netCacheSize = size;
-    return true;
-}
-
-void CQuorlinView::BuildNetPicture(QPainter* /*dc*/, int row, const QPen& levelPen, const QPen& zPen)
+const QImage* CQuorlinView::NetPicture(int row, PictureInputs& inputs)
 {
     if (m_traces.GetKind(row) != TraceKind::Net)
-        return;
-    const int width = m_waveRect.width();
-    const int height = m_rowHeight - 4;
-    m_database.window.SetDrawingArea(0, 0, width, height);
+        return nullptr;
+    inputs.format = m_traces.GetFormat(row);
+    m_database.window.SetDrawingArea(0, 0, inputs.width, inputs.height);
     const int node = m_traces.GetNode(row);
-    if (width <= 0 || height <= 0 || node < 0 || CachedPicture(row))
-        return;
-    if (!GrowPictureCache(std::max(node + 1, m_database.GetNodeCount())))
-        return;
+    if (inputs.width <= 0 || inputs.height <= 0 || node < 0)
+        return nullptr;
+    if (const QImage* picture = m_netPictures.Find(node, inputs))
+        return picture;
 
-    const DisplayFormat format = m_traces.GetFormat(row);
-    const bool built = BuildShapeInto(m_database, node, format, m_shapeScratch);
+    const bool built = BuildShapeInto(m_database, node, inputs.format, m_shapeScratch);
 
-    QImage picture = TakeSparePicture(width, height);
+    QImage picture = m_netPictures.TakeSpare(inputs.width, inputs.height);
     if (picture.isNull()) {
         Dialogs().ShowMessage(QStringLiteral("Crap.  CreateCompatibleBitmap failed"));
-        return;
+        return nullptr;
     }
     picture.setDotsPerMeterX(m_backing.dotsPerMeterX());
     picture.setDotsPerMeterY(m_backing.dotsPerMeterY());
     picture.fill(BackColor());
     if (built) {
         ShapePaintStyle style;
-        style.levelColor = levelPen.color();
-        style.highZColor = zPen.color();
         style.labelColor = kTextColor;
         style.labelDigitsWidth = m_labelDigitsWidth;
         style.rowHeight = m_rowHeight;
-        style.labels = CurrentLabelFonts(height);
+        style.labels = CurrentLabelFonts(inputs.height);
         PaintTraceShape(picture, m_shapeScratch, style);
     }
-    m_netBitmaps[node][static_cast<int>(format) & 3] = std::move(picture);
-    m_builtNodes.push_back(node);
     ++m_pictureBuildCount;
+    return m_netPictures.Store(node, inputs, std::move(picture));
 }
 
 void CQuorlinView::MeasureLabelFont(QPainter* /*dc*/)
@@ -299,40 +268,16 @@ const LabelFonts& CQuorlinView::CurrentLabelFonts(int pictureHeight)
     return m_labelFonts;
 }
 
-void CQuorlinView::FreeNetPictures()
-{
-    for (int node : m_builtNodes)
-        for (QImage& picture : m_netBitmaps[node])
-            if (!picture.isNull())
-                m_sparePictures.push_back(std::exchange(picture, QImage()));
-    m_builtNodes.clear();
-}
-
-QImage CQuorlinView::TakeSparePicture(int width, int height)
-{
-    while (!m_sparePictures.empty()) {
-        QImage picture = std::move(m_sparePictures.back());
-        m_sparePictures.pop_back();
-        if (picture.width() == width && picture.height() == height)
-            return picture;
-    }
-    return QImage(width, height, QImage::Format_RGB32);
-}
-
 void CQuorlinView::RedrawWave()
 {
-    const int size = std::max(m_traces.GetCount(), m_database.GetNodeCount());
     const VisibleSpan range = VisibleRange(LastTime(), m_timeScroll.pos, m_zoom);
     m_database.window.SetTimeRange(range.start, range.end());
-    if (!GrowPictureCache(size))
-        return;
 
-    const QPen levelPen = SolidPen(kLevelColor);
-    const QPen zPen = SolidPen(kHighZColor);
     ViewDC dc(this);
-    FreeNetPictures();
+    m_netPictures.Clear();
     ComputeVisibleRows();
+    PictureInputs inputs = CurrentPictureInputs();
     for (int r = m_firstVisibleRow; r <= m_lastVisibleRow; ++r)
-        BuildNetPicture(dc, r, levelPen, zPen);
+        NetPicture(r, inputs);
     PaintWaveArea(dc);
 }
