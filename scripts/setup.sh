@@ -14,6 +14,8 @@ if [ "${1:-run}" = test ]; then
   # The simulators of the end-to-end tests (Verilator builds with make), and
   # clang for the fuzzing build.
   packages+=(iverilog verilator make ghdl clang libclang-rt-14-dev python3)
+  # Yosys's own simulator, for the end-to-end tests of dumps it writes.
+  packages+=(yosys)
   # The install test: desktop entry and MIME package validators, the caches
   # Debian's triggers build, GIO to ask them, groff for the manual pages, and
   # dpkg-shlibdeps for the Debian package.

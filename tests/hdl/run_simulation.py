@@ -10,6 +10,10 @@ times, must show the value that a plain second reading of the dump's text
 gives; the dump cut short anywhere must load or fail with the reader's
 message.
 
+Yosys's own simulator runs a design without its test bench: DESIGN.yosys
+gives the options of its "sim" command (a line "sim OPTIONS") and the CHECK
+lines that the design's logic gives, in place of what a bench would print.
+
 Exit status: 0 pass, 1 fail, 77 skipped (simulator not installed, only
 outside CI).
 """
@@ -30,9 +34,14 @@ TOOLS = {
     "icarus": ["iverilog", "vvp"],
     "verilator": ["verilator", "make", "g++"],
     "ghdl": ["ghdl"],
+    "yosys": ["yosys"],
 }
 PACKAGE = {"iverilog": "iverilog", "vvp": "iverilog", "verilator": "verilator",
-           "make": "make", "g++": "g++", "ghdl": "ghdl"}
+           "make": "make", "g++": "g++", "ghdl": "ghdl", "yosys": "yosys"}
+
+# Simulators that run the design alone, not its test bench: a tree line for
+# every simulator ("*") does not apply to them.
+BENCHLESS = {"yosys"}
 
 # The scope a simulator wraps around the design's top module.
 ROOT_SCOPE = {"verilator": "TOP"}
@@ -89,6 +98,12 @@ def simulate(simulator, source, top, design, work):
              "-Wno-style", "-MAKEFLAGS", "OPT_FAST=-O0 OPT_GLOBAL=-O0", "--Mdir", "obj",
              "--top-module", top, "-o", top, source], work, "verilator")
         output = run([os.path.join(work, "obj", top)], work, "the Verilator model")
+    elif simulator == "yosys":
+        options, output = yosys_run(os.path.splitext(source)[0] + ".yosys")
+        # Every wire kept, so registers nothing reads are dumped too.
+        script = ("read_verilog -defer %s; hierarchy -top %s; setattr -set keep 1 w:*; "
+                  "prep -top %s; sim %s -vcd %s" % (source, top, top, options, vcd))
+        run(["yosys", "-q", "-p", script], work, "yosys")
     else:
         run(["ghdl", "-a", "--std=08", source], work, "ghdl -a")
         run(["ghdl", "-e", "--std=08", top], work, "ghdl -e")
@@ -96,6 +111,21 @@ def simulate(simulator, source, top, design, work):
     if not os.path.isfile(vcd):
         fail("the simulation wrote no %s" % vcd)
     return output, vcd
+
+
+def yosys_run(path):
+    """Reads DESIGN.yosys: the options of "sim", and the CHECK lines."""
+    options, checks = None, []
+    with open(path) as run_file:
+        for line in run_file:
+            line = line.split("#", 1)[0].strip()
+            if line.startswith("sim "):
+                options = line[len("sim "):]
+            elif line:
+                checks.append(line)
+    if options is None:
+        fail("%s has no line \"sim OPTIONS\"" % path)
+    return options, "\n".join(checks)
 
 
 def inspect(inspect_path, vcd, *args):
@@ -263,7 +293,8 @@ def expand_numbers(path):
 
 def expected_tree(path, simulator):
     """Reads DESIGN.tree: lines "SIMULATORS PATH KIND [WIDTH]", SIMULATORS being
-    "*" or a comma-separated list, {A..B} in PATH every number from A to B."""
+    "*" (every simulator that runs the test bench) or a comma-separated list,
+    {A..B} in PATH every number from A to B."""
     nodes = collections.Counter()
     root = ROOT_SCOPE.get(simulator)
     if root:
@@ -274,6 +305,8 @@ def expected_tree(path, simulator):
             if not fields:
                 continue
             simulators, node, kind = fields[0], fields[1], fields[2]
+            if simulators == "*" and simulator in BENCHLESS:
+                continue
             if simulators != "*" and simulator not in simulators.split(","):
                 continue
             width = int(fields[3]) if kind == "variable" else None
@@ -341,7 +374,8 @@ def main():
     if not checks:
         fail("the test bench printed no CHECK lines:\n" + output)
 
-    problems = compare_values(args.inspect, vcd, checks, "the simulator printed")
+    origin = "the design gives" if args.simulator in BENCHLESS else "the simulator printed"
+    problems = compare_values(args.inspect, vcd, checks, origin)
     from_dump = dump_checks(vcd)
     problems += compare_values(args.inspect, vcd, from_dump, "the dump's text holds")
     code, tree, err = inspect(args.inspect, vcd, "--tree")
