@@ -55,12 +55,20 @@ mkdir "$work/files"
 cp "$example" "$work/files/named.vcd"
 cp "$example" "$work/files/unnamed"
 printf '$dumpvars is a word in this note\n' > "$work/files/note"
-printf '\0\0\0\0\0\0\0\1\111\0' > "$work/files/dump.fst"
-[ "$(type_of "$work/files/named.vcd")" = application/vnd.gtkwave-vcd ] || fail "*.vcd is not a VCD"
-[ "$(type_of "$work/files/unnamed")" = application/vnd.gtkwave-vcd ] ||
-  fail "a VCD without its extension is not recognised by its content"
-[ "$(type_of "$work/files/note")" = text/plain ] || fail "a note is taken for a VCD"
-[ "$(type_of "$work/files/dump.fst")" = application/vnd.gtkwave-fst ] || fail "*.fst is not an FST"
+printf 'no header here\0' > "$work/files/named.fst"
+# The first bytes of an FST file: its header block, or the gzip wrapper.
+printf '\0\0\0\0\0\0\0\1\111\0\0' > "$work/files/fst_header"
+printf '\376\0\0\0\0\0\0\3\172\0\0\0\0\0\0\5\272\37\213\10' > "$work/files/fst_wrapped"
+while read -r file type; do
+  [ "$(type_of "$work/files/$file")" = "$type" ] || fail "$file is not taken for $type"
+done <<END
+named.vcd application/vnd.gtkwave-vcd
+unnamed application/vnd.gtkwave-vcd
+note text/plain
+named.fst application/vnd.gtkwave-fst
+fst_header application/vnd.gtkwave-fst
+fst_wrapped application/vnd.gtkwave-fst
+END
 sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | grep . | while read -r type; do
   # Read the whole answer: grep -q stopping early would break gio's pipe.
   offered=$(gio mime "$type")
