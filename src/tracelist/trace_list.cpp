@@ -178,6 +178,26 @@ void TraceList::SelectRange(int first, int last)
         entries[i].selected = 1;
 }
 
+void TraceList::ExtendSelectionTo(int index)
+{
+    const int count = GetCount();
+    if (index < 0 || index >= count)
+        return;
+    for (int above = index - 1; above >= 0; --above) {
+        if (entries[above].selected) {
+            SelectRange(above, index);
+            return;
+        }
+    }
+    for (int below = index + 1; below < count; ++below) {
+        if (entries[below].selected) {
+            SelectRange(index, below);
+            return;
+        }
+    }
+    Select(index);
+}
+
 void TraceList::SelectAll()
 {
     for (TraceEntry& row : entries)

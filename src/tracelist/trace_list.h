@@ -51,6 +51,10 @@ public:
     void Select(int index);
     void ToggleSelect(int index);
     void SelectRange(int first, int last);
+    // A Shift click on `index`: selects from the nearest selected row above
+    // it down to it, else from it to the nearest selected row below, else it
+    // alone. Other rows keep their flags; nothing happens outside the rows.
+    void ExtendSelectionTo(int index);
     void SelectAll();
     void SelectNone();
 

@@ -109,6 +109,33 @@ TEST(TraceList, SelectionFlagsCombine)
     EXPECT_EQ(list.GetSelectedCount(), 5);
 }
 
+TEST(TraceList, ExtendingTheSelectionReachesTheNearestSelectedRow)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> before;
+        int index;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"the nearest above wins over one below", {0, 4}, 2, {0, 1, 2, 4}},
+        {"the nearest above, not the first", {0, 2}, 3, {0, 2, 3}},
+        {"else the nearest below", {4}, 1, {1, 2, 3, 4}},
+        {"else the row alone", {}, 2, {2}},
+        {"a selected row stays as it is", {1, 2}, 2, {1, 2}},
+        {"outside the rows nothing", {1}, 5, {1}},
+        {"before the rows nothing", {1}, -1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TraceList list = FiveNets();
+        for (int row : c.before)
+            list.Select(row);
+        list.ExtendSelectionTo(c.index);
+        EXPECT_EQ(Selected(list), c.after);
+    }
+}
+
 TEST(TraceList, GapFilledBySetAtInsertsABlock)
 {
     TraceList list = FiveNets();

@@ -35,7 +35,7 @@ TEST(RowAtOffset, CountsRowsFromFivePixelsBelowTheTop)
     EXPECT_EQ(RowAtOffset(0, 10, 0), -1);
 }
 
-TEST(InsertPointAt, FollowsTheRowTopsAndStopsAfterTheLastRow)
+TEST(InsertPointAboveRowAt, FollowsTheRowTopsAndStopsAfterTheLastRow)
 {
     // View y with the columns starting at 30 and 12-pixel rows: row r's text
     // starts at 35 + 12r, and its insertion line at the same y.
@@ -51,7 +51,7 @@ TEST(InsertPointAt, FollowsTheRowTopsAndStopsAfterTheLastRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "V=" << c.vOffset << " y=" << c.y);
-        EXPECT_EQ(InsertPointAt(c.vOffset, c.y, 30, 12, c.rows), c.expected);
+        EXPECT_EQ(InsertPointAboveRowAt(c.vOffset, c.y, 30, 12, c.rows), c.expected);
     }
 }
 

@@ -214,12 +214,12 @@ TEST(ChosenListRules, RowAndInsertPointFromThePointer)
     EXPECT_EQ(ChosenRowAt(24, 5, 12), 2);  // scrolled by two rows
 
     // Client y: boundary 0 is drawn at 15, boundary 1 at 27.
-    EXPECT_EQ(InsertPointAt(0, 10, 12, 5), 0);  // the margin above the first row
-    EXPECT_EQ(InsertPointAt(0, 16, 12, 5), 0);
-    EXPECT_EQ(InsertPointAt(0, 17, 12, 5), 1);  // 10 above line 1 ...
-    EXPECT_EQ(InsertPointAt(0, 28, 12, 5), 1);  // ... to 2 below it
-    EXPECT_EQ(InsertPointAt(0, 500, 12, 5), 5);  // below the last row: the end
-    EXPECT_EQ(InsertPointAt(12, 17, 12, 5), 2);
+    EXPECT_EQ(ChosenInsertPointAt(0, 10, 12, 5), 0);  // the margin above the first row
+    EXPECT_EQ(ChosenInsertPointAt(0, 16, 12, 5), 0);
+    EXPECT_EQ(ChosenInsertPointAt(0, 17, 12, 5), 1);  // 10 above line 1 ...
+    EXPECT_EQ(ChosenInsertPointAt(0, 28, 12, 5), 1);  // ... to 2 below it
+    EXPECT_EQ(ChosenInsertPointAt(0, 500, 12, 5), 5);  // below the last row: the end
+    EXPECT_EQ(ChosenInsertPointAt(12, 17, 12, 5), 2);
 }
 
 TraceList ListOf(int n, std::vector<int> selected)

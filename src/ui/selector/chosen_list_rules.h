@@ -10,7 +10,7 @@ int ChosenRowAt(int offset, int y, int rowHeight);
 
 // Insert point chosen by a right click at client `y`: boundary i is taken from
 // 10 pixels above its line to rowHeight - 10 below it, at most `count`.
-int InsertPointAt(int offset, int y, int rowHeight, int count);
+int ChosenInsertPointAt(int offset, int y, int rowHeight, int count);
 
 // A left click on `row`: Ctrl, or no Shift, toggles the row; Shift alone
 // extends to the nearest selected row above, else the nearest below, else

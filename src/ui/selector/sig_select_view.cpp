@@ -408,7 +408,7 @@ void CSigSelectView::OnRButtonDown(int x, int y)
         MeasureNetPane();
         PaintAll();
     } else if (m_rightRegion == PaneChosen) {
-        m_insertPoint = InsertPointAt(m_listVScroll.Offset(), y, m_rowHeight, m_chosenList.GetCount());
+        m_insertPoint = ChosenInsertPointAt(m_listVScroll.Offset(), y, m_rowHeight, m_chosenList.GetCount());
         RepaintChosenPane();
     }
 }

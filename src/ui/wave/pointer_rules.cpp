@@ -16,7 +16,7 @@ int RowAtOffset(int vOffset, int y, int rowHeight)
     return (vOffset + y - kRowTopMargin) / rowHeight;
 }
 
-int InsertPointAt(int vOffset, int y, int tracesTop, int rowHeight, int rowCount)
+int InsertPointAboveRowAt(int vOffset, int y, int tracesTop, int rowHeight, int rowCount)
 {
     if (rowHeight <= 0)
         return 0;

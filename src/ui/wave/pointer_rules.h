@@ -14,7 +14,7 @@ int RowAtOffset(int vOffset, int y, int rowHeight);
 
 // Insertion point of a right click at view y: the row whose top edge is
 // nearest above, at most rowCount (after the last row), never negative.
-int InsertPointAt(int vOffset, int y, int tracesTop, int rowHeight, int rowCount);
+int InsertPointAboveRowAt(int vOffset, int y, int tracesTop, int rowHeight, int rowCount);
 
 // Whether the names/values divider follows the pointer to x: strictly more
 // than 10 pixels inside the names column's left edge and the wave area's

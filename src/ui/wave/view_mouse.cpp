@@ -145,7 +145,7 @@ void CQuorlinView::SelectionClick(Qt::KeyboardModifiers modifiers, int y)
 
 void CQuorlinView::SetInsertPointFromClick(int y)
 {
-    m_insertPoint = InsertPointAt(VertOffset(), y, m_tracesTop, m_rowHeight, m_traces.GetCount());
+    m_insertPoint = InsertPointAboveRowAt(VertOffset(), y, m_tracesTop, m_rowHeight, m_traces.GetCount());
     ViewDC dc(this);
     PaintNamesColumn(dc, true);
 }
