@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/selector/selector_help.h"
+#include "ui/common/help_texts.h"
 #include "ui/selector/signal_selector.h"
 #include "ui/shell/main_frame.h"
 #include "ui/support/scripted_dialogs.h"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/common/app_settings.h"
+#include "ui/common/help_texts.h"
 #include "ui/shell/command_line.h"
 #include "ui/support/scripted_dialogs.h"
 #include "ui/shell/startup.h"

@@ -5,7 +5,7 @@
 
 #include "ui/common/command_table.h"
 #include "ui/common/user_dialogs.h"
-#include "ui/selector/selector_help.h"
+#include "ui/common/help_texts.h"
 #include "ui/wave/quorlin_view.h"
 
 // The toolbar pictures live in the library's own resource file, which a

@@ -46,17 +46,3 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     return line;
 }
-
-QString UsageText()
-{
-    return QStringLiteral(
-        "usage: quorlin [FILE.vcd] [--config FILE.do] [--screenshot OUT.png] [--size WxH]\n"
-        "\n"
-        "Shows the waveforms of a Value Change Dump file.\n"
-        "\n"
-        "  FILE.vcd              load this file at start\n"
-        "  --config FILE.do      then show the traces listed in this configuration file\n"
-        "  --screenshot OUT.png  lay out and paint the window, save it as PNG and exit\n"
-        "  --size WxH            window size (default 1200x800)\n"
-        "  --help                print this text\n");
-}

@@ -16,5 +16,3 @@ struct CommandLine {
 
 // Parses the arguments after the program name.
 CommandLine ParseCommandLine(const QStringList& arguments);
-
-QString UsageText();

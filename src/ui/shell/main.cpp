@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/address_space_limit.h"
+#include "ui/common/help_texts.h"
 #include "ui/shell/command_line.h"
 #include "ui/shell/qt_dialogs.h"
 #include "ui/shell/quorlin_app.h"

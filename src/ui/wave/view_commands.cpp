@@ -3,49 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/common/help_texts.h"
 #include "ui/common/status_line.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/cursor_rules.h"
 #include "ui/wave/quorlin_view.h"
 #include "ui/wave/zoom_rules.h"
-
-namespace {
-
-const char* const kHelpText =
-    "\t\t\tQuorlin"
-    "\n\n"
-    "The first step is to open a VCD file using \"File->Open VCD File...\" then add signals to "
-    "the display using \"Edit->Insert Signals ...\".  This will bring up a signal browser that "
-    "allows signals to be added to the display.  Comments can be inserted using "
-    "\"Edit->Insert Comment ...\"."
-    "\n\n"
-    "Two cursors are provided for marking time.  The yellow cursor is named C1 and is moved by "
-    "clicking the left mouse button in the wave display.  If the mouse button is held down while "
-    "the mouse is moved, the cursor and value display will update as the mouse is moved.  The "
-    "cyan cursor is named C2 and is moved just like C1 except that the right mouse button is "
-    "used.  Both cursors will snap to the nearest edge of the trace that the mouse is over."
-    "\n\n"
-    "The range of the view can be modified using the View menu or the tool bar short cuts.  The "
-    "\"Zoom Between Cursors\" menu pick is handy."
-    "\n\n"
-    "Traces can be cut, copied and pasted by first selecting the trace name with a left mouse "
-    "click.  Multiple trace can be selected by holding down the <CTRL> key while clicking the "
-    "mouse over the name of the trace.  A range of traces can be selected by first selecting one "
-    "trace and then holding down the <SHIFT> key while clicking the name of the last trace in the "
-    "range.  Selected trace names will change to purple.  Once one or more traces have been "
-    "selected they can either be removed from the display with \"Edit->Cut\" or copied with "
-    "\"Edit->Copy\". Click with the right mouse button between the names of two traces to set the "
-    "insert point (the red line).  Then use \"Edit->Paste\" to paste the previously cut or copied "
-    "traces into the display."
-    "\n\n"
-    "The format of the display can be changed by first selecting one or more traces as described "
-    "above and then using the Format menu to select the desired format."
-    "\n\n"
-    "Send complaints or questions to:"
-    "\n\n"
-    "                   quorlin@ostrevane.org";
-
-}  // namespace
 
 void CQuorlinView::OnOpenVcdFile()
 {
@@ -201,5 +164,5 @@ void CQuorlinView::OnInsertComment()
 
 void CQuorlinView::OnGeneralHelp()
 {
-    Dialogs().ShowHelp(QString::fromLatin1(kHelpText));
+    Dialogs().ShowHelp(GeneralHelpText());
 }
