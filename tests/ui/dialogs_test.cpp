@@ -70,6 +70,25 @@ TEST_F(LoadingDialogTest, CompleteDrawsOnlyGreen)
     EXPECT_NE(At(Right(), BarY()), kGreen);
 }
 
+// Painting a step costs far more than reading the bytes between two
+// callbacks, so only a new percentage paints the dialog.
+TEST_F(LoadingDialogTest, PaintsOnlyWhenThePercentageChanges)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    dialog.installEventFilter(&counter);
+    for (int percent : {5, 5, 5, 6, 6, 100})
+        dialog.DrawProgress(percent);
+    EXPECT_EQ(counter.paints, 3);
+    dialog.removeEventFilter(&counter);
+}
+
 TEST(LoadingDialog, SizedFromItsTemplate)
 {
     CLoadingDlg dialog;

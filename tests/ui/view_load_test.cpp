@@ -92,6 +92,7 @@ TEST_F(ViewLoadTest, FailedLoadSaysSoButStillNamesTheFile)
     EXPECT_FALSE(view.LoadVcdFile(path));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Can't parse " + path + " correctly\n"));
+    EXPECT_EQ(dialogs.messagesOverProgress, std::vector<bool>{false});  // the loading display went first
     EXPECT_EQ(view.window()->windowTitle(), path + " - Quorlin");
     EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), dir.path().toStdString());
     EXPECT_FALSE(dialogs.progressShown);

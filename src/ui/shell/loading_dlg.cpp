@@ -1,8 +1,11 @@
 #include "ui/shell/loading_dlg.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "ui/shell/dialog_units.h"
 
@@ -31,6 +34,10 @@ void CLoadingDlg::paintEvent(QPaintEvent* event)
 
 int CLoadingDlg::DrawProgress(int percent)
 {
+    // A painted step costs about 100 us: only a new percentage is worth one.
+    if (percent == m_shownPercent)
+        return 0;
+    m_shownPercent = percent;
     if (m_surface.size() != size())
         resizeEvent(nullptr);
     const int l = 0, t = 0, r = width(), b = height();
@@ -53,4 +60,16 @@ int CLoadingDlg::DrawProgress(int percent)
     // The load holds the event loop: bring the screen up to date now.
     repaint();
     return 0;
+}
+
+void CLoadingDlg::ShowExposed()
+{
+    show();
+    // A window manager maps the dialog only after reparenting it, some round
+    // trips later: until the dialog is exposed, nothing drawn would show.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < kExposeWaitMilliseconds)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -11,8 +11,13 @@ class CLoadingDlg final : public QDialog, public LoadProgress {
 public:
     CLoadingDlg();
 
-    // Draws the bar and " Progress: N%  " for `percent`, at once; the load
-    // blocks the event loop, so the screen is brought up to date here too.
+    // Shows the dialog and returns once it is on screen (or after a second
+    // without the window system exposing it), so the first step is seen.
+    void ShowExposed();
+
+    // Draws the bar and " Progress: N%  " for `percent`, at once, when it
+    // differs from the percentage shown; the load blocks the event loop, so
+    // the screen is brought up to date here too.
     int DrawProgress(int percent) override;
 
     // What the dialog shows, pixel for pixel.
@@ -23,5 +28,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kExposeWaitMilliseconds = 1000;
     QImage m_surface;
+    int m_shownPercent = -1;
 };

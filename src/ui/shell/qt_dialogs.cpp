@@ -93,8 +93,8 @@ std::unique_ptr<LoadProgress> QtUserDialogs::ShowLoadProgress(QWidget& window)
     auto loading = std::make_unique<CLoadingDlg>();
     if (window.isVisible())
         loading->move(window.geometry().center() - loading->rect().center());
-    loading->show();
-    // The load blocks the event loop: let the dialog appear before it starts.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The load blocks the event loop: the dialog must be on screen before it starts.
+    loading->ShowExposed();
+    loading->DrawProgress(0);
     return loading;
 }

@@ -140,6 +140,8 @@ public:
     StatusLine* m_statusLine = nullptr;
     // The loading display while LoadVcdFile runs; null otherwise.
     LoadProgress* m_loadProgress = nullptr;
+    // The loading display of "Open VCD File", owned while its load runs.
+    std::unique_ptr<LoadProgress> m_loadDisplay;
     std::string m_dumpPath;  // the file loaded last
 
     // --- Time axis -------------------------------------------------------------

@@ -10,8 +10,8 @@
 
 bool CQuorlinView::LoadVcdFile(const QString& path)
 {
-    std::unique_ptr<LoadProgress> loading = Dialogs().ShowLoadProgress(*window());
-    m_loadProgress = loading.get();
+    m_loadDisplay = Dialogs().ShowLoadProgress(*window());
+    m_loadProgress = m_loadDisplay.get();
 
     const std::string file = path.toStdString();
     m_vcdDir = DirectoryOf(file);
@@ -21,7 +21,6 @@ bool CQuorlinView::LoadVcdFile(const QString& path)
         loaded = OpenVcdFile(file);
         window()->setWindowTitle(path + QStringLiteral(" - Quorlin"));
         WriteDirectorySetting(kVcdDirKey, m_vcdDir);
-        m_loadProgress = nullptr;
     }
     return loaded;
 }
@@ -38,6 +37,9 @@ bool CQuorlinView::OpenVcdFile(const std::string& path)
 
     m_dumpPath = path;
     const int result = m_database.LoadVcd(path);
+    // The loading display goes before anything else is shown, a failure's message included.
+    m_loadProgress = nullptr;
+    m_loadDisplay.reset();
     // The selector's chosen list holds node indices of the file just replaced.
     DiscardSelector();
     if (result < 0) {

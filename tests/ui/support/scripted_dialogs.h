@@ -21,7 +21,11 @@ public:
         saveRequests.push_back(request);
         return Take(saveAnswers);
     }
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowMessage(const QString& text) override
+    {
+        messages.push_back(text);
+        messagesOverProgress.push_back(progressShown);
+    }
     std::optional<QString> AskComment() override
     {
         ++commentPrompts;
@@ -54,6 +58,7 @@ public:
     std::vector<FileRequest> openRequests;
     std::vector<FileRequest> saveRequests;
     std::vector<QString> messages;
+    std::vector<bool> messagesOverProgress;  // for each message: a loading display was still shown
     std::vector<QString> helpTexts;
     int commentPrompts = 0;
     int aboutShown = 0;
