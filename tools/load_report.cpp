@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "tracelist/shown_name.h"
 #include "waveform/transition_queries.h"
 #include "waveform/value_format.h"
 
@@ -60,7 +61,7 @@ void PrintTree(const SignalDatabase& db, std::ostream& out)
         if (node.kind != NodeVariable && node.firstChild >= 0)
             pending.emplace_back(node.firstChild, depth + 1);
 
-        out << std::string(2 * static_cast<size_t>(depth), ' ') << node.name << ' '
+        out << std::string(2 * static_cast<size_t>(depth), ' ') << ShownName(node.name) << ' '
             << KindName(node.kind);
         if (node.kind == NodeVariable)
             out << ' ' << db.GetNodeWidth(index);

@@ -12,6 +12,7 @@
 #include "tool_options.h"
 #include "load_report.h"
 #include "name_search.h"
+#include "tracelist/design_builder.h"
 #include "tracelist/net_lookup.h"
 
 namespace {
@@ -236,6 +237,16 @@ TEST_F(InspectFixture, TreeListsEveryNodeInFileOrderIndentedByDepth)
               "    done variable 1\n"
               "    done variable 1\n"
               "  load task\n");
+}
+
+TEST(InspectTree, UnnamedScopeIsShownAsSuch)
+{
+    SignalDatabase db;
+    DesignBuilder design(db);
+    design.Net(design.Scope(design.Scope(-1, "top"), ""), "x");
+    std::ostringstream out;
+    PrintTree(db, out);
+    EXPECT_EQ(out.str(), "top module\n  (no name) module\n    x variable 0\n");
 }
 
 TEST_F(InspectFixture, SummaryCountsWhatWasLoaded)

@@ -4,11 +4,6 @@
 
 #include "database/signal_database.h"
 
-std::string_view ShownName(std::string_view name)
-{
-    return name.empty() ? std::string_view("(no name)") : name;
-}
-
 ScopeListing::ScopeListing(ListingKind kind, WidthOf widthOf) : m_kind(kind), m_widthOf(std::move(widthOf)) {}
 
 ScopeListing::Key ScopeListing::CurrentKey(const SignalDatabase& db) const

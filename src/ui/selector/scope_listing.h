@@ -14,16 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelist/shown_name.h"
 #include "ui/selector/column_flow.h"
 
 class SignalDatabase;
 struct HierNode;
 
 enum class ListingKind { Modules, Nets };
-
-// The text a listed name is shown as. A scope of empty name shows as
-// "(no name)", which no name in a dump can be (names hold no blanks).
-std::string_view ShownName(std::string_view name);
 
 class ScopeListing {
 public:
