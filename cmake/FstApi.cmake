@@ -17,6 +17,11 @@ if(NOT quorlin_fstapi_dir)
 endif()
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
+# The C compiler matches the C++ one, so instrumented builds (clang's
+# -fsanitize=fuzzer-no-link) apply to the reader as well.
+if(NOT CMAKE_C_COMPILER AND NOT DEFINED ENV{CC} AND CMAKE_CXX_COMPILER MATCHES "clang\\+\\+")
+  string(REGEX REPLACE "clang\\+\\+" "clang" CMAKE_C_COMPILER "${CMAKE_CXX_COMPILER}")
+endif()
 enable_language(C)
 
 add_library(quorlin_fstapi STATIC
@@ -24,7 +29,11 @@ add_library(quorlin_fstapi STATIC
 target_include_directories(quorlin_fstapi SYSTEM PUBLIC ${quorlin_fstapi_dir})
 target_compile_definitions(quorlin_fstapi PRIVATE
   FST_CONFIG_INCLUDE="fst_config.h" exit=QuorlinFstReaderAbort)
-# Not our code: its warnings are not ours to fix.
+# Not our code: its warnings are not ours to fix. Its LZ4 decoder adds 0 to
+# a null dictionary pointer on every call, which clang's sanitizer reports.
 target_compile_options(quorlin_fstapi PRIVATE -w)
+if(QUORLIN_SANITIZE OR QUORLIN_FUZZ)
+  target_compile_options(quorlin_fstapi PRIVATE -fno-sanitize=pointer-overflow)
+endif()
 set_target_properties(quorlin_fstapi PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(quorlin_fstapi PUBLIC ZLIB::ZLIB Threads::Threads)

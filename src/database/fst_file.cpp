@@ -26,6 +26,12 @@ enum : unsigned char {
 constexpr uint64_t kHeaderLength = 329;
 constexpr int kBlockHead = 9;  // type byte and length
 
+// Where the header block keeps what the viewer uses (from the file's start).
+constexpr int kStartTimeAt = 9;
+constexpr int kEndTimeAt = 17;
+constexpr int kMaxHandleAt = 57;
+constexpr int kTimescaleAt = 73;
+
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::string& path)
@@ -46,16 +52,19 @@ public:
     // -1 when it is not a regular file that could be opened.
     int64_t size() const { return size_; }
 
+    bool Read(int64_t offset, unsigned char* out, size_t size) const
+    {
+        return ::pread(fd_, out, size, offset) == static_cast<ssize_t>(size);
+    }
+
     // Type and length of the block at `offset`; false when the file ends first.
     bool BlockAt(int64_t offset, unsigned char& type, uint64_t& length) const
     {
         unsigned char head[kBlockHead];
-        if (::pread(fd_, head, sizeof head, offset) != static_cast<ssize_t>(sizeof head))
+        if (!Read(offset, head, sizeof head))
             return false;
         type = head[0];
-        length = 0;
-        for (int i = 1; i < kBlockHead; ++i)
-            length = length << 8 | head[i];
+        length = FstBigEndian64(head + 1);
         return true;
     }
 
@@ -70,6 +79,14 @@ std::string AtByte(const char* what, int64_t offset)
 }
 
 }  // namespace
+
+uint64_t FstBigEndian64(const unsigned char* bytes)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
 
 bool IsFstFile(const std::string& path)
 {
@@ -102,9 +119,20 @@ FstFileCheck CheckFstFile(const std::string& path)
             check.problem = "The FST file is compressed as a whole, which is not read here";
             return check;
         }
-        if (offset == 0 && (type != kHeaderBlock || length != kHeaderLength)) {
-            check.problem = "The file does not begin with an FST header";
-            return check;
+        if (offset == 0) {
+            unsigned char header[1 + kHeaderLength];
+            if (type != kHeaderBlock || length != kHeaderLength) {
+                check.problem = "The file does not begin with an FST header";
+                return check;
+            }
+            if (!file.Read(0, header, sizeof header)) {
+                check.problem = AtByte("The FST file is cut short in a block", 0);
+                return check;
+            }
+            check.startTime = FstBigEndian64(header + kStartTimeAt);
+            check.endTime = FstBigEndian64(header + kEndTimeAt);
+            check.maxHandle = FstBigEndian64(header + kMaxHandleAt);
+            check.timescaleExponent = static_cast<signed char>(header[kTimescaleAt]);
         }
         if (type == kUnfinishedBlock) {
             check.problem = AtByte("The FST file is still being written: a block is unfinished", offset);

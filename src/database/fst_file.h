@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <string>
 
+// The big-endian 64-bit number FST writes its lengths and times in.
+uint64_t FstBigEndian64(const unsigned char* bytes);
+
 // True when `path` is a regular file that begins like an FST file.
 bool IsFstFile(const std::string& path);
 
 struct FstFileCheck {
     std::string problem;  // empty when the blocks are sound
+    // From the header block.
+    uint64_t startTime = 0;
+    uint64_t endTime = 0;
+    uint64_t maxHandle = 0;  // signals (not counting aliases)
+    int timescaleExponent = -9;  // a time unit is 10^exponent seconds
     // The last hierarchy block (the one that counts): its type, and where
     // its length field starts; type 0 when there is none.
     unsigned char hierarchyType = 0;
@@ -17,6 +25,6 @@ struct FstFileCheck {
     uint64_t hierarchyLength = 0;
 };
 
-// Walks the blocks of the FST file `path`: each a type byte and a big-endian
-// 64-bit length that counts itself and the block's contents.
+// Reads the header of the FST file `path` and walks its blocks: each a type
+// byte and a big-endian 64-bit length that counts itself and its contents.
 FstFileCheck CheckFstFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "database/fst_file.h"
 #include "lz4.h"
 
 namespace {
@@ -28,14 +29,6 @@ constexpr unsigned char kPortType = 18;  // its length counts three digits a bit
 // limit is 255, zlib's 1032), nor beyond 4 GiB.
 constexpr uint64_t kMaxRatio = 1100;
 constexpr uint64_t kMaxUnpacked = uint64_t{1} << 32;
-
-uint64_t BigEndian(const unsigned char* p)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = value << 8 | p[i];
-    return value;
-}
 
 bool ReadAll(int fd, int64_t offset, unsigned char* out, size_t size)
 {
@@ -96,6 +89,8 @@ bool Lz4(const unsigned char* packed, size_t packedSize, unsigned char* out, siz
 {
     if (packedSize > INT32_MAX || size > INT32_MAX)
         return false;
+    if (size == 0)
+        return true;
     const int n = static_cast<int>(size);
     return LZ4_decompress_safe_partial(reinterpret_cast<const char*>(packed), reinterpret_cast<char*>(out),
                                        static_cast<int>(packedSize), n, n) == n;
@@ -116,7 +111,7 @@ std::string UnpackFstHierarchy(int fd, unsigned char blockType, int64_t offset, 
         std::vector<unsigned char> packed(static_cast<size_t>(packedSize) + 8);
         if (!ReadAll(fd, offset + 8, packed.data(), packed.size()))
             return "Can't read the FST hierarchy block";
-        const uint64_t size = BigEndian(packed.data());
+        const uint64_t size = FstBigEndian64(packed.data());
         packed.erase(packed.begin(), packed.begin() + 8);
         if (size > kMaxUnpacked || size > kMaxRatio * packedSize + 1024)
             return damaged;

@@ -1,77 +1,38 @@
 // The FST reader. An FST file is told apart from a VCD by its first bytes.
-// Opening one checks its chain of blocks, then builds the hierarchy through
-// FST's reference reader (fstapi); the changes of a net are read only when it
-// is first needed, for all the nets asked for together in one pass over the
-// blocks of changes, and kept from then on.
+// Opening one checks its header and chain of blocks and builds the hierarchy
+// from the hierarchy block; the changes of a net are read only when it is
+// first needed, for all the nets asked for together in one pass of FST's
+// reference reader over the blocks of changes, and kept from then on.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
-#include <csetjmp>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORLIN_LEAK_CHECKER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORLIN_LEAK_CHECKER 1
-#endif
-#if defined(QUORLIN_LEAK_CHECKER)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "database/fst_file.h"
 #include "database/fst_hierarchy.h"
+#include "database/fst_value_pass.h"
 #include "database/signal_database.h"
-#include "fstapi.h"
 
 namespace {
 
-// Where QuorlinFstReaderAbort returns to: the innermost CallReader.
-thread_local std::jmp_buf* t_readerGaveUp = nullptr;
-
-// Runs `call`, a call into the reference reader; false when the reader gave
-// up on the file, which it does by calling exit(). `call` must hold no object
-// that needs destroying: the reader's frames are left with a longjmp. What
-// the reader allocated before giving up stays allocated.
-template <typename Call>
-bool CallReader(Call call)
-{
-    std::jmp_buf here;
-    std::jmp_buf* const outer = t_readerGaveUp;
-    t_readerGaveUp = &here;
-#if defined(QUORLIN_LEAK_CHECKER)
-    __lsan_disable();
-#endif
-    const bool completed = setjmp(here) == 0;
-    if (completed)
-        call();
-#if defined(QUORLIN_LEAK_CHECKER)
-    __lsan_enable();
-#endif
-    t_readerGaveUp = outer;
-    return completed;
-}
-
-}  // namespace
-
-// The reference reader's exit(), renamed at its build (cmake/FstApi.cmake).
-extern "C" [[noreturn]] void QuorlinFstReaderAbort(int status)
-{
-    if (t_readerGaveUp != nullptr)
-        std::longjmp(*t_readerGaveUp, 1);
-    std::exit(status);
-}
-
-namespace {
+// Variable and scope types of the FST format that the viewer tells apart.
+enum : unsigned char {
+    kTaskScope = 1,
+    kFunctionScope = 2,
+    kVhdlProcedureScope = 13,
+    kVhdlFunctionScope = 14,
+};
+enum : unsigned char {
+    kRealVar = 3,
+    kRealParameterVar = 4,
+    kRealTimeVar = 20,
+    kStringVar = 21,
+    kShortRealVar = 29,
+};
 
 // Timescale text of a power of ten of seconds, as a VCD's $timescale reads:
 // 1, 10 or 100 of s down to fs. Exponents beyond that range are clamped.
@@ -91,10 +52,10 @@ std::string TimescaleText(int exponent)
 NodeKind ScopeKind(unsigned char type)
 {
     switch (type) {
-    case FST_ST_VCD_TASK:
-    case FST_ST_VCD_FUNCTION:
-    case FST_ST_VHDL_PROCEDURE:
-    case FST_ST_VHDL_FUNCTION:
+    case kTaskScope:
+    case kFunctionScope:
+    case kVhdlProcedureScope:
+    case kVhdlFunctionScope:
         return NodeTask;
     default:
         return NodeModule;
@@ -106,12 +67,12 @@ enum class ValueKind : unsigned char { Bits, Real, Text };
 ValueKind KindOfVar(unsigned char type)
 {
     switch (type) {
-    case FST_VT_VCD_REAL:
-    case FST_VT_VCD_REAL_PARAMETER:
-    case FST_VT_VCD_REALTIME:
-    case FST_VT_SV_SHORTREAL:
+    case kRealVar:
+    case kRealParameterVar:
+    case kRealTimeVar:
+    case kShortRealVar:
         return ValueKind::Real;
-    case FST_VT_GEN_STRING:
+    case kStringVar:
         return ValueKind::Text;
     default:
         return ValueKind::Bits;
@@ -129,7 +90,7 @@ std::string VariableName(std::string_view name)
     return text;
 }
 
-std::string HandleCode(fstHandle handle)
+std::string HandleCode(uint32_t handle)
 {
     char text[16];
     const auto end = std::to_chars(text, text + sizeof text, handle).ptr;
@@ -202,19 +163,16 @@ private:
     std::unordered_map<std::string, int> scopes_;  // parent, kind, name -> scope
 };
 
-// The changes of an open FST file, read a set of nets at a time.
+// The changes of an FST file, read a set of nets at a time.
 class FstChanges final : public ChangeSource {
 public:
-    explicit FstChanges(void* reader) : reader_(reader) {}
-    ~FstChanges() override
+    FstChanges(std::string path, const FstFileCheck& header)
+        : path_(std::move(path)), startTime_(header.startTime), endTime_(header.endTime)
     {
-        CallReader([this] { fstReaderClose(reader_); });
     }
-    FstChanges(const FstChanges&) = delete;
-    FstChanges& operator=(const FstChanges&) = delete;
 
     // The unpacked hierarchy block into `db`: 0, or -1 with db.message set.
-    int ReadHierarchy(SignalDatabase& db, std::span<const unsigned char> hierarchy);
+    int ReadHierarchy(SignalDatabase& db, std::span<const unsigned char> hierarchy, uint64_t maxHandle);
 
     int ReadChanges(SignalDatabase& db, const std::vector<int>& records) override;
     bool HasChanges(int record) const override { return read_[record] != 0; }
@@ -222,23 +180,19 @@ public:
 private:
     struct HierarchyPass;
     struct Pass;
-    static void OnValue(void* pass, uint64_t time, fstHandle handle, const unsigned char* value);
-    static void OnText(void* pass, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length);
 
-    void* reader_;
-    std::vector<fstHandle> handleOfRecord_;
+    std::string path_;
+    uint64_t startTime_;
+    uint64_t endTime_;
+    std::vector<uint32_t> handleOfRecord_;
     std::vector<ValueKind> kindOfRecord_;
-    std::vector<uint8_t> read_;  // per record: its changes are in the database
-    // Set once the reader gave up on the file: its state is not to be trusted.
-    std::string broken_;
+    std::vector<uint32_t> digitsOfHandle_;  // bits of a signal's values; 0 for reals and strings
+    std::vector<uint8_t> read_;             // per record: its changes are in the database
 };
 
 // Builds the nodes and records of the hierarchy block's scopes and variables.
 struct FstChanges::HierarchyPass final : FstHierarchyVisitor {
-    HierarchyPass(FstChanges& c, SignalDatabase& d, uint64_t maxHandle)
-        : changes(c), db(d), builder(d), recordOfHandle(static_cast<size_t>(maxHandle) + 1, -1)
-    {
-    }
+    HierarchyPass(FstChanges& c, SignalDatabase& d) : changes(c), db(d), builder(d) {}
 
     std::string OpenScope(unsigned char type, std::string_view name) override
     {
@@ -257,7 +211,12 @@ struct FstChanges::HierarchyPass final : FstHierarchyVisitor {
     {
         if (var.length > static_cast<uint32_t>(SignalDatabase::kMaxSignalWidth))
             return "Signal too wide";
-        // An alias names the handle of the variable it shares changes with.
+        // Handles are numbered from 1 in declaration order; an alias names
+        // the handle of the variable it shares changes with.
+        if (var.handle >= recordOfHandle.size()) {
+            recordOfHandle.resize(var.handle + 1, -1);
+            changes.digitsOfHandle_.resize(var.handle + 1, 0);
+        }
         int& record = recordOfHandle[var.handle];
         if (record < 0) {
             // FST counts a real's bytes; a VCD declares its 64 bits.
@@ -268,6 +227,7 @@ struct FstChanges::HierarchyPass final : FstHierarchyVisitor {
                 return "Not enough memory";
             changes.handleOfRecord_.push_back(var.handle);
             changes.kindOfRecord_.push_back(kind);
+            changes.digitsOfHandle_[var.handle] = kind == ValueKind::Bits ? width : 0;
         }
         if (builder.AddVariable(VariableName(var.name), record) < 0)
             return "Not enough memory";
@@ -280,12 +240,12 @@ struct FstChanges::HierarchyPass final : FstHierarchyVisitor {
     std::vector<int> recordOfHandle;
 };
 
-int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char> hierarchy)
+int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char> hierarchy, uint64_t maxHandle)
 {
     std::string problem;
     try {
-        HierarchyPass pass(*this, db, fstReaderGetMaxHandle(reader_));
-        problem = WalkFstHierarchy(hierarchy, fstReaderGetMaxHandle(reader_), pass);
+        HierarchyPass pass(*this, db);
+        problem = WalkFstHierarchy(hierarchy, maxHandle, pass);
     } catch (const std::bad_alloc&) {
         problem = "Not enough memory";
     }
@@ -299,118 +259,78 @@ int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char>
     return 0;
 }
 
+// Appends the changes of one read, in the VCD's words, through DecodeChange.
 struct FstChanges::Pass {
     SignalDatabase& db;
     const std::vector<int>& recordOfHandle;  // -1 for handles not read in this pass
     const std::vector<ValueKind>& kinds;
+    std::vector<uint64_t> lastTime;          // per handle
     uint64_t startTime;
-    uint64_t span;
+    uint64_t span;                           // a hundredth of the file's time span
     int lastPercent = -1;
-    bool failed = false;
-    std::string text{};  // the change in the VCD's words, for DecodeChange
+    std::string failure{};
+    std::string text{};
 
-    // Called from the reference reader's C frames: nothing may be thrown
-    // through them.
-    void Take(uint64_t time, fstHandle handle, const char* value, size_t length) noexcept
+    bool Take(const FstChange& change)
     {
-        if (failed || handle >= recordOfHandle.size() || recordOfHandle[handle] < 0)
-            return;
+        if (change.handle >= recordOfHandle.size() || recordOfHandle[change.handle] < 0 ||
+            change.time < lastTime[change.handle]) {
+            failure = "A block of changes in the FST file is damaged";
+            return false;
+        }
+        lastTime[change.handle] = change.time;
+        const int record = recordOfHandle[change.handle];
         try {
-            Append(time, handle, value, length);
+            switch (kinds[record]) {
+            case ValueKind::Bits: text.assign(1, 'b'); break;
+            case ValueKind::Real: text.assign(1, 'r'); break;
+            case ValueKind::Text: text.assign(1, 's'); break;
+            }
+            text.append(change.value);
         } catch (const std::bad_alloc&) {
-            failed = true;
+            failure = "Not enough memory";
+            return false;
         }
-    }
-
-    void Append(uint64_t time, fstHandle handle, const char* value, size_t length)
-    {
-        const int record = recordOfHandle[handle];
-        switch (kinds[record]) {
-        case ValueKind::Bits: text.assign(1, 'b'); break;
-        case ValueKind::Real: text.assign(1, 'r'); break;
-        case ValueKind::Text: text.assign(1, 's'); break;
+        db.currentTime = static_cast<int64_t>(change.time);
+        if (db.DecodeChange(text, db.records[record].code) != 0) {
+            failure = "Not enough memory";
+            return false;
         }
-        text.append(value, length);
-        db.currentTime = static_cast<int64_t>(time);
-        if (db.DecodeChange(text, db.records[record].code) != 0)
-            failed = true;
         if (db.progress != nullptr && span != 0) {
-            const int percent = static_cast<int>((time - startTime) / span);
-            if (percent != lastPercent && percent >= 0 && percent <= 100)
-                db.progress(percent);
-            lastPercent = percent;
+            const uint64_t percent = (change.time - startTime) / span;
+            if (static_cast<int>(percent) != lastPercent && percent <= 100)
+                db.progress(static_cast<int>(percent));
+            lastPercent = static_cast<int>(percent);
         }
+        return true;
     }
 };
 
-void FstChanges::OnValue(void* pass, uint64_t time, fstHandle handle, const unsigned char* value)
-{
-    auto& p = *static_cast<Pass*>(pass);
-    const char* text = reinterpret_cast<const char*>(value);
-    const bool bits = handle < p.recordOfHandle.size() && p.recordOfHandle[handle] >= 0 &&
-                      p.kinds[p.recordOfHandle[handle]] == ValueKind::Bits;
-    const size_t width = bits ? static_cast<size_t>(p.db.records[p.recordOfHandle[handle]].width) : SIZE_MAX;
-    p.Take(time, handle, text, strnlen(text, width));
-}
-
-void FstChanges::OnText(void* pass, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
-{
-    static_cast<Pass*>(pass)->Take(time, handle, reinterpret_cast<const char*>(value), length);
-}
-
 int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
 {
-    if (!broken_.empty()) {
-        db.message = broken_;
-        return -1;
-    }
-    std::vector<int> recordOfHandle;
-    try {
-        recordOfHandle.assign(static_cast<size_t>(fstReaderGetMaxHandle(reader_)) + 1, -1);
-    } catch (const std::bad_alloc&) {
-        db.message = "Not enough memory";
-        return -1;
-    }
-    bool any = false;
-    fstReaderClrFacProcessMaskAll(reader_);
+    std::vector<int> recordOfHandle(digitsOfHandle_.size(), -1);
+    std::vector<uint32_t> handles;
     for (const int record : records) {
         if (record < 0 || record >= static_cast<int>(read_.size()) || read_[record] != 0)
             continue;
-        const fstHandle handle = handleOfRecord_[record];
-        recordOfHandle[handle] = record;
-        fstReaderSetFacProcessMask(reader_, handle);
-        any = true;
+        handles.push_back(handleOfRecord_[record]);
+        recordOfHandle[handleOfRecord_[record]] = record;
     }
-    if (!any)
+    if (handles.empty())
         return 0;
 
     const int64_t endTime = db.currentTime;
-    const uint64_t start = fstReaderGetStartTime(reader_);
-    const uint64_t end = fstReaderGetEndTime(reader_);
-    Pass pass{db, recordOfHandle, kindOfRecord_, start, end > start ? (end - start) / 100 + 1 : 0};
-    int iterated = 0;
-    const bool completed = CallReader([&] {
-        fstReaderSetUnlimitedTimeRange(reader_);
-        iterated = fstReaderIterBlocks2(reader_, OnValue, OnText, &pass, nullptr);
-    });
+    Pass pass{db, recordOfHandle, kindOfRecord_, std::vector<uint64_t>(recordOfHandle.size(), 0), startTime_,
+              endTime_ > startTime_ ? (endTime_ - startTime_) / 100 + 1 : 0};
+    const std::string problem = ReadFstChanges(path_, handles, digitsOfHandle_,
+                                               [&pass](const FstChange& change) { return pass.Take(change); });
     db.currentTime = endTime;
     // What was read stays, even after a failure: reading it again would
     // append the same changes twice.
-    for (size_t handle = 0; handle < recordOfHandle.size(); ++handle) {
-        if (recordOfHandle[handle] >= 0)
-            read_[recordOfHandle[handle]] = 1;
-    }
-    if (!completed) {
-        broken_ = "A block of changes in the FST file is damaged";
-        db.message = broken_;
-        return -1;
-    }
-    if (iterated == 0) {
-        db.message = "The FST file's changes can't be read";
-        return -1;
-    }
-    if (pass.failed) {
-        db.message = "Not enough memory";
+    for (const uint32_t handle : handles)
+        read_[recordOfHandle[handle]] = 1;
+    if (!pass.failure.empty() || !problem.empty()) {
+        db.message = !pass.failure.empty() ? pass.failure : problem;
         return -1;
     }
     return 0;
@@ -431,26 +351,20 @@ int SignalDatabase::LoadFst(const std::string& path)
         return -1;
     }
     std::vector<unsigned char> hierarchy;
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            message = "Can't open " + path + " for read";
-            return -1;
-        }
-        message = UnpackFstHierarchy(fd, check.hierarchyType, check.hierarchyOffset, check.hierarchyLength, hierarchy);
-        ::close(fd);
-        if (!message.empty())
-            return -1;
-    }
-    void* reader = nullptr;
-    if (!CallReader([&] { reader = fstReaderOpen(path.c_str()); }) || reader == nullptr) {
-        message = "The FST header or its blocks are damaged";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        message = "Can't open " + path + " for read";
         return -1;
     }
-    auto changes = std::make_unique<FstChanges>(reader);
-    timescale = TimescaleText(fstReaderGetTimescale(reader));
-    const int result = changes->ReadHierarchy(*this, hierarchy);
-    currentTime = static_cast<int64_t>(fstReaderGetEndTime(reader));
+    message = UnpackFstHierarchy(fd, check.hierarchyType, check.hierarchyOffset, check.hierarchyLength, hierarchy);
+    ::close(fd);
+    if (!message.empty())
+        return -1;
+
+    auto changes = std::make_unique<FstChanges>(path, check);
+    timescale = TimescaleText(check.timescaleExponent);
+    const int result = changes->ReadHierarchy(*this, hierarchy, check.maxHandle);
+    currentTime = static_cast<int64_t>(check.endTime);
     changeSource = std::move(changes);
     return result;
 }

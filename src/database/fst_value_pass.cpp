@@ -1,0 +1,204 @@
+#include "database/fst_value_pass.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "fstapi.h"
+
+// The reference reader's exit(), renamed at its build (cmake/FstApi.cmake):
+// it only ever runs in the child, which ends here without the parent's
+// exit handlers.
+extern "C" [[noreturn]] void QuorlinFstReaderAbort(int status)
+{
+    ::_exit(status == 0 ? 1 : status);
+}
+
+namespace {
+
+// Exit codes of the child besides 0.
+constexpr int kCannotOpen = 3;
+constexpr int kCannotWrite = 4;
+
+// A child that sends nothing for this long is taken to be stuck in a loop.
+constexpr int kSilenceMilliseconds = 120'000;
+
+// What the child sends for one change: handle, time, value length, value.
+struct ChangeHead {
+    uint32_t handle;
+    uint32_t length;
+    uint64_t time;
+};
+
+class PipeWriter {
+public:
+    PipeWriter(int fd, const std::vector<uint32_t>& digits) : fd_(fd), digits_(digits) {}
+
+    void Put(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
+    {
+        const ChangeHead head{handle, static_cast<uint32_t>(length), time};
+        Append(&head, sizeof head);
+        Append(value, length);
+    }
+
+    static void OnValue(void* self, uint64_t time, fstHandle handle, const unsigned char* value)
+    {
+        auto& writer = *static_cast<PipeWriter*>(self);
+        const uint32_t digits = handle < writer.digits_.size() ? writer.digits_[handle] : 0;
+        const char* text = reinterpret_cast<const char*>(value);
+        writer.Put(time, handle, value, digits != 0 ? strnlen(text, digits) : std::strlen(text));
+    }
+
+    static void OnText(void* self, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
+    {
+        static_cast<PipeWriter*>(self)->Put(time, handle, value, length);
+    }
+
+    void Flush()
+    {
+        const unsigned char* p = buffer_;
+        while (used_ > 0) {
+            const ssize_t n = ::write(fd_, p, used_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(kCannotWrite);
+            p += n;
+            used_ -= static_cast<size_t>(n);
+        }
+    }
+
+private:
+    void Append(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        while (size > 0) {
+            if (used_ == sizeof buffer_)
+                Flush();
+            const size_t n = std::min(size, sizeof buffer_ - used_);
+            std::memcpy(buffer_ + used_, bytes, n);
+            used_ += n;
+            bytes += n;
+            size -= n;
+        }
+    }
+
+    int fd_;
+    const std::vector<uint32_t>& digits_;
+    unsigned char buffer_[1 << 16];
+    size_t used_ = 0;
+};
+
+[[noreturn]] void RunReader(const std::string& path, const std::vector<uint32_t>& handles,
+                            const std::vector<uint32_t>& digits, int out)
+{
+    void* reader = fstReaderOpen(path.c_str());
+    if (reader == nullptr)
+        ::_exit(kCannotOpen);
+    fstReaderClrFacProcessMaskAll(reader);
+    for (const uint32_t handle : handles)
+        fstReaderSetFacProcessMask(reader, handle);
+    fstReaderSetUnlimitedTimeRange(reader);
+    static PipeWriter writer(out, digits);
+    const int iterated = fstReaderIterBlocks2(reader, PipeWriter::OnValue, PipeWriter::OnText, &writer, nullptr);
+    writer.Flush();
+    ::_exit(iterated != 0 ? 0 : kCannotOpen);
+}
+
+// Reads changes from the child's pipe and hands them on; false when the
+// stream is not what the child writes, or `take` said stop.
+class PipeReader {
+public:
+    explicit PipeReader(const std::function<bool(const FstChange&)>& take) : take_(take) {}
+
+    // Consumes what `data` holds of whole changes; keeps the rest.
+    bool Feed(const unsigned char* data, size_t size)
+    {
+        pending_.insert(pending_.end(), data, data + size);
+        size_t at = 0;
+        while (pending_.size() - at >= sizeof(ChangeHead)) {
+            ChangeHead head;
+            std::memcpy(&head, pending_.data() + at, sizeof head);
+            if (pending_.size() - at - sizeof head < head.length)
+                break;
+            const char* value = reinterpret_cast<const char*>(pending_.data() + at + sizeof head);
+            if (!take_(FstChange{head.handle, head.time, std::string_view(value, head.length)}))
+                return false;
+            at += sizeof head + head.length;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(at));
+        return true;
+    }
+
+    bool Empty() const { return pending_.empty(); }
+
+private:
+    const std::function<bool(const FstChange&)>& take_;
+    std::vector<unsigned char> pending_;
+};
+
+}  // namespace
+
+std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>& handles,
+                           const std::vector<uint32_t>& digits, const std::function<bool(const FstChange&)>& take)
+{
+    const std::string damaged = "A block of changes in the FST file is damaged";
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return "Can't start reading the FST file's changes";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return "Can't start reading the FST file's changes";
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        RunReader(path, handles, digits, pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+
+    PipeReader reader(take);
+    bool streamSound = true;
+    bool stuck = false;
+    std::vector<unsigned char> buffer(1 << 20);
+    while (true) {
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kSilenceMilliseconds);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled == 0) {
+            stuck = true;
+            break;
+        }
+        const ssize_t n = ::read(pipeEnds[0], buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (!reader.Feed(buffer.data(), static_cast<size_t>(n))) {
+            streamSound = false;
+            break;
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (stuck || !streamSound)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!streamSound)
+        return damaged;
+    if (stuck)
+        return "Reading the FST file's changes got stuck: the file is damaged";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reader.Empty())
+        return WIFEXITED(status) && WEXITSTATUS(status) == kCannotOpen
+                   ? "The FST file's changes can't be read"
+                   : damaged;
+    return {};
+}
