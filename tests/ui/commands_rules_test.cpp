@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "waveform/time_axis.h"
 #include "ui/wave/zoom_rules.h"
+#include "waveform/time_axis.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "ui/common/app_settings.h"
-#include "ui/shell/main_frame.h"
-#include "ui/support/scripted_dialogs.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/shell/main_frame.h"
 #include "ui/support/main_frame_fixture.h"
+#include "ui/support/scripted_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
 namespace {

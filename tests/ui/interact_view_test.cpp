@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/shell/main_frame.h"
-#include "ui/support/scripted_dialogs.h"
 #include "ui/common/user_dialogs.h"
+#include "ui/shell/main_frame.h"
 #include "ui/support/main_frame_fixture.h"
+#include "ui/support/scripted_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
 namespace {

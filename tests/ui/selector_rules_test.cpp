@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tracelist/trace_list.h"
+#include "ui/common/scroll_model.h"
 #include "ui/selector/chosen_list_rules.h"
 #include "ui/selector/column_flow.h"
 #include "ui/selector/selector_geometry.h"
-#include "ui/common/scroll_model.h"
-#include "tracelist/trace_list.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "ui/common/help_texts.h"
+#include "ui/common/user_dialogs.h"
 #include "ui/selector/signal_selector.h"
 #include "ui/shell/main_frame.h"
-#include "ui/support/scripted_dialogs.h"
-#include "ui/common/user_dialogs.h"
 #include "ui/support/main_frame_fixture.h"
+#include "ui/support/scripted_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "ui/common/app_settings.h"
 #include "ui/common/help_texts.h"
 #include "ui/shell/command_line.h"
-#include "ui/support/scripted_dialogs.h"
 #include "ui/shell/startup.h"
+#include "ui/support/scripted_dialogs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QCloseEvent>
 
 #include "ui/common/command_table.h"
-#include "ui/common/user_dialogs.h"
 #include "ui/common/help_texts.h"
+#include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
 // The toolbar pictures live in the library's own resource file, which a

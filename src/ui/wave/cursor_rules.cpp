@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "database/signal_database.h"
-#include "ui/wave/pointer_rules.h"
 #include "tracelist/trace_list.h"
+#include "ui/wave/pointer_rules.h"
 #include "waveform/time_axis.h"
 #include "waveform/transition_queries.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/user_dialogs.h"
 #include "ui/shell/main_frame.h"
 #include "ui/support/scripted_dialogs.h"
-#include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 
 class MainFrameFixture : public testing::Test {
