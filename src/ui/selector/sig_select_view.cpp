@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "database/signal_database.h"
+#include "ui/common/trace_colors.h"
 #include "ui/selector/chosen_list_rules.h"
 #include "ui/wave/quorlin_view.h"
 
 namespace {
 
 constexpr int kMaxFilterLength = 999;
-const QColor kWhite(255, 255, 255);
 const QColor kTaskGreen(128, 255, 128);
-const QColor kMagenta(255, 0, 255);
-const QColor kInsertRed(255, 0, 0);
 
 QString FromBytes(std::string_view text)
 {
@@ -212,7 +210,7 @@ void CSigSelectView::BeginPane(QPainter& dc, const EdgeRect& pane, bool erase)
     dc.setBackground(BackColor());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setClipRect(rect);
-    dc.setPen(kWhite);
+    dc.setPen(kTraceTextColor);
     dc.setFont(m_font);
 }
 
@@ -230,11 +228,11 @@ void CSigSelectView::PaintNames(QPainter& dc, ScopeListing& listing, const EdgeR
         const int x = box.x - offset;
         if (x > pane.Width() + slack || x + box.width + slack < 0)
             continue;
-        QColor colour = kWhite;
+        QColor colour = kTraceTextColor;
         if (tasksGreen && !listing.IsModule(i))
             colour = kTaskGreen;
         if (rangeMagenta && i >= m_rangeLow && i <= m_rangeHigh)
-            colour = kMagenta;
+            colour = kSelectedTraceColor;
         dc.setPen(colour);
         dc.drawText(pane.left + x, pane.top + box.y + ascent, FromBytes(ShownName(nodes[listing.Node(i)].name)));
     }
@@ -269,17 +267,17 @@ void CSigSelectView::PaintChosenPane(QPainter& dc, bool erase)
     const int first = std::clamp((-yStart - rowHeight) / rowHeight, 0, count);
     int y = yStart + first * rowHeight;
     for (int i = first; i < count && pane.top + y < pane.bottom; ++i, y += rowHeight) {
-        dc.setPen(m_chosenList.IsSelected(i) ? kMagenta : kWhite);
+        dc.setPen(m_chosenList.IsSelected(i) ? kSelectedTraceColor : kTraceTextColor);
         const QString text =
             QString::fromUtf8(m_chosenList.GetScopePath(i)) + QLatin1Char('.') + QString::fromUtf8(m_chosenList.GetName(i));
         dc.drawText(10 + x0, 10 + y + ascent, text);
         // The insert line spans the pane whatever the horizontal scrolling;
         // at the end of the list it is 10 pixels shorter at both ends.
         if (i == m_insertPoint)
-            dc.fillRect(pane.left, 10 + y, pane.Width(), 1, kInsertRed);
+            dc.fillRect(pane.left, 10 + y, pane.Width(), 1, kInsertLineColor);
     }
     if (m_insertPoint == count)
-        dc.fillRect(pane.left + 10, 10 + yStart + count * rowHeight, pane.Width() - 20, 1, kInsertRed);
+        dc.fillRect(pane.left + 10, 10 + yStart + count * rowHeight, pane.Width() - 20, 1, kInsertLineColor);
     dc.setClipping(false);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/common/scroll_model.h"
+#include "ui/common/trace_colors.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
 #include "ui/wave/shape_painter.h"
@@ -13,10 +14,7 @@
 
 namespace {
 
-const QColor kTextColor(255, 255, 255);
-const QColor kSelectedColor(255, 0, 255);
 const QColor kCommentColor(255, 255, 150);
-const QColor kInsertColor(255, 0, 0);
 const QColor kSizerColor(200, 200, 128);
 const std::array<QColor, 2> kCursorColors{QColor(255, 255, 0), QColor(0, 255, 255)};
 
@@ -76,19 +74,19 @@ void CQuorlinView::PaintNamesColumn(QPainter* dc, bool erase)
         const int y = top + yo;
         if (y + m_rowHeight < top || y > m_namesRect.bottom() + 1)
             continue;  // wholly clipped away
-        QColor color = kTextColor;
+        QColor color = kTraceTextColor;
         if (m_traces.IsSelected(r))
-            color = kSelectedColor;
+            color = kSelectedTraceColor;
         else if (m_traces.GetKind(r) == TraceKind::Comment)
             color = kCommentColor;
         dc->setPen(color);
         TextOut(dc, left + xo, y, QString::fromUtf8(m_traces.GetName(r)));
         if (r == m_insertPoint)
-            dc->fillRect(QRect(left, y, m_namesRect.width(), 1), kInsertColor);
+            dc->fillRect(QRect(left, y, m_namesRect.width(), 1), kInsertLineColor);
     }
     if (m_insertPoint == count)
         dc->fillRect(QRect(left + 10, top + yo, std::max(0, m_namesRect.width() - 20), 1),
-                     kInsertColor);
+                     kInsertLineColor);
     dc->restore();
     update(m_namesRect);
 }
@@ -100,7 +98,7 @@ void CQuorlinView::PaintValuesColumn(QPainter* dc, bool erase)
     dc->save();
     dc->setClipRect(m_valuesRect);
     BeginOpaqueText(dc, m_font, BackColor());
-    dc->setPen(kTextColor);
+    dc->setPen(kTraceTextColor);
     m_rowHeight = QFontMetrics(m_font, this).height();
 
     const int left = m_valuesRect.left();
@@ -127,7 +125,7 @@ void CQuorlinView::PaintReadout(QPainter* dc)
     dc->fillRect(m_readoutRect, BackColor());
     dc->save();
     BeginOpaqueText(dc, m_font, BackColor());
-    dc->setPen(kTextColor);
+    dc->setPen(kTraceTextColor);
     const std::string& timescale = m_database.timescale;
     const int left = m_readoutRect.left();
     const int top = m_readoutRect.top();
@@ -241,7 +239,7 @@ const QImage* CQuorlinView::NetPicture(int row, PictureInputs& inputs)
     picture.fill(BackColor());
     if (built) {
         ShapePaintStyle style;
-        style.labelColor = kTextColor;
+        style.labelColor = kTraceTextColor;
         style.labelDigitsWidth = m_labelDigitsWidth;
         style.rowHeight = m_rowHeight;
         style.labels = CurrentLabelFonts(inputs.height);
