@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,8 @@ struct ByteSource {
     int fd = -1;
     const char* bytes = nullptr;  // the whole input when it is in memory
     int64_t size = 0;
+    // Set when the file ended before `size`: it shrank while it was read.
+    std::atomic<bool>* shortRead = nullptr;
 
     // Up to `count` bytes from `offset` into `out`: how many, 0 at the end,
     // -1 when the file cannot be read.
@@ -30,6 +33,8 @@ struct ByteSource {
         do {
             n = ::pread(fd, out, count, offset);
         } while (n < 0 && errno == EINTR);
+        if (n == 0 && count > 0 && offset < size && shortRead != nullptr)
+            shortRead->store(true, std::memory_order_relaxed);
         return n;
     }
 };

@@ -12,13 +12,14 @@
 #include "database/value_digits.h"
 
 // Index into `times` for a change at `time` appended now: `time` is pushed
-// (after `makeRoom(times)`) when it is not the last entry already. -1 when a
-// table of 32-bit indices into `times` is full.
+// (after `makeRoom(times)`) when it is not the last entry already. -1 when
+// `times` holds `limit` entries (at most 2^32: changes refer to their time
+// with 32 bits).
 template <typename Times, typename MakeRoom>
-inline int64_t TimeIndexForAppend(Times& times, int64_t time, MakeRoom makeRoom)
+inline int64_t TimeIndexForAppend(Times& times, int64_t time, MakeRoom makeRoom, int64_t limit = int64_t{1} << 32)
 {
     if (times.empty() || times.back() != time) {
-        if (times.size() > UINT32_MAX)
+        if (static_cast<int64_t>(times.size()) >= limit)
             return -1;
         makeRoom(times);
         times.push_back(time);
@@ -26,23 +27,57 @@ inline int64_t TimeIndexForAppend(Times& times, int64_t time, MakeRoom makeRoom)
     return static_cast<int64_t>(times.size()) - 1;
 }
 
+// Why a change could not be appended.
+enum class AppendFailure { None, Memory, TimeStamps, ChangesOfSignal };
+
+// What the reader reports for a change it could not append, before " on
+// line N"; null for Memory, which fails the load with a message of its own.
+inline const char* AppendFailureText(AppendFailure failure)
+{
+    switch (failure) {
+    case AppendFailure::TimeStamps:
+        return "Too many time stamps";
+    case AppendFailure::ChangesOfSignal:
+        return "Too many value changes of one signal";
+    default:
+        return nullptr;
+    }
+}
+
 class ChangeAppender {
 public:
     ChangeAppender(SignalDatabase& db, const TableGrowth& growth) : db_(db), growth_(growth) {}
 
-    // Index into the database's times for a change appended now; -1 when full.
+    // Index into the database's times for a change appended now; -1 (and
+    // failure() TimeStamps) when full.
     int64_t TimeIndex()
     {
-        return TimeIndexForAppend(db_.times, db_.currentTime, [this](auto& times) { growth_.MakeRoom(times, 1); });
+        const int64_t index = TimeIndexForAppend(
+            db_.times, db_.currentTime, [this](auto& times) { growth_.MakeRoom(times, 1); }, db_.loadLimits.timeStamps);
+        if (index < 0)
+            failure_ = AppendFailure::TimeStamps;
+        return index;
+    }
+
+    // Whether `record` may take `count` more changes; failure() says why not.
+    bool HasRoomFor(const SignalRecord& record, size_t count)
+    {
+        if (static_cast<int64_t>(record.timeIndices.size() + count) <= db_.loadLimits.changesPerSignal)
+            return true;
+        failure_ = AppendFailure::ChangesOfSignal;
+        return false;
     }
 
     // Appends one change: `fill` writes its ValueBytes() bytes into zeroed
-    // room at the end of the record's values. -1 when memory or the table of
-    // time indices runs out; nothing is kept then.
+    // room at the end of the record's values. -1 when memory, the table of
+    // time indices or the record's numbering runs out (see failure());
+    // nothing is kept then.
     template <typename Fill>
     int Append(int record, Fill fill)
     {
         SignalRecord& r = db_.records[record];
+        if (!HasRoomFor(r, 1))
+            return -1;
         const size_t oldSize = r.values.size();
         try {
             const int64_t time = TimeIndex();
@@ -56,10 +91,15 @@ public:
             r.timeIndices.push_back(static_cast<uint32_t>(time));
         } catch (const std::bad_alloc&) {
             r.values.resize(oldSize);
+            failure_ = AppendFailure::Memory;
+            growth_.RanOut();
             return -1;
         }
         return 0;
     }
+
+    // Why the last append that failed failed.
+    AppendFailure failure() const { return failure_; }
 
     // A change whose bit 0 is `cell` and whose other bits are 0.
     int AppendCell(int record, int cell)
@@ -89,4 +129,5 @@ public:
 private:
     SignalDatabase& db_;
     const TableGrowth& growth_;
+    AppendFailure failure_ = AppendFailure::None;
 };

@@ -73,7 +73,8 @@ struct Scratch {
 class ChunkRecorder {
 public:
     ChunkRecorder(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
-        : db_(db), valueBytes_(valueBytes), chunk_(chunk), scratch_(scratch)
+        : db_(db), valueBytes_(valueBytes), chunk_(chunk), scratch_(scratch),
+          valueLimit_(static_cast<size_t>(chunk.end - chunk.begin) * kValueBytesPerByte + kValueBytesAnyway)
     {
     }
 
@@ -91,6 +92,8 @@ public:
             scratch_.values.push_back(static_cast<uint8_t>(cell));
         } else if (n > 1) {
             const size_t at = scratch_.values.size();
+            if (!HasRoom(at + n))
+                return false;
             scratch_.values.resize(at + n);
             scratch_.values[at] = static_cast<uint8_t>(cell);
         }
@@ -101,6 +104,8 @@ public:
     {
         const uint32_t n = valueBytes_[record];
         const size_t at = scratch_.values.size();
+        if (!HasRoom(at + n))
+            return false;
         scratch_.values.resize(at + n);
         PackDigits(digits, db_.records[record].width, scratch_.values.data() + at, static_cast<int>(n));
         return Log(record);
@@ -113,10 +118,23 @@ public:
         chunk_.errorLine = line;
     }
 
-    // The chunk's table of times filled up: the reader takes the chunk.
+    // The chunk's table of times or its value bytes filled up: the reader
+    // takes the chunk.
     bool full() const { return full_; }
 
 private:
+    // A chunk's values stay within a multiple of its text: a short text of a
+    // very wide signal's changes (b1 for 2^20 bits) would hold gigabytes
+    // outside the load's memory budget, which the reader keeps to.
+    static constexpr size_t kValueBytesPerByte = 32;
+    static constexpr size_t kValueBytesAnyway = size_t{1} << 20;
+
+    bool HasRoom(size_t valueBytes)
+    {
+        full_ = full_ || valueBytes > valueLimit_;
+        return !full_;
+    }
+
     [[gnu::always_inline]] bool Log(int record)
     {
         uint32_t time = 0;
@@ -140,6 +158,7 @@ private:
     Chunk& chunk_;
     Scratch& scratch_;
     int64_t currentTime_ = 0;
+    size_t valueLimit_;
     bool full_ = false;
 };
 

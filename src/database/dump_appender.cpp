@@ -18,18 +18,23 @@ void DumpAppender::StartStaging()
     slotFill_.assign(records, 0);
 }
 
-void DumpAppender::FlushStaged()
+bool DumpAppender::FlushStaged()
 {
-    for (size_t r = 0; r < slotFill_.size(); ++r)
-        FlushSlot(r);
+    for (size_t r = 0; r < slotFill_.size(); ++r) {
+        if (!FlushSlot(r))
+            return false;
+    }
+    return true;
 }
 
-void DumpAppender::FlushSlot(size_t record)
+bool DumpAppender::FlushSlot(size_t record)
 {
     const size_t count = slotFill_[record];
     if (count == 0)
-        return;
+        return true;
     SignalRecord& r = db_.records[record];
+    if (!appender_.HasRoomFor(r, count))
+        return false;
     const size_t slot = record * slotSize_;
     const uint32_t* times = &slotTimes_[slot];
     const uint8_t* values = &slotValues_[slot * 4];
@@ -39,6 +44,7 @@ void DumpAppender::FlushSlot(size_t record)
     r.timeIndices.insert(r.timeIndices.end(), times, times + count);
     r.values.insert(r.values.end(), values, values + count * n);
     slotFill_[record] = 0;
+    return true;
 }
 
 }  // namespace vcd

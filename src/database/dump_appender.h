@@ -24,8 +24,9 @@ public:
 
     // Sizes the slots for the records declared; before the first change.
     void StartStaging();
-    // Moves every waiting change into its record.
-    void FlushStaged();
+    // Moves every waiting change into its record. False when a record cannot
+    // take them (see Fail).
+    bool FlushStaged();
 
     void Time(int64_t time) { db_.currentTime = time; }
 
@@ -47,7 +48,12 @@ public:
         return Stage(record, bytes);
     }
 
-    void Fail(const char* what, int64_t line) { db_.message = LineMessage(what, line); }
+    // A change that could not be appended is reported for why it could not.
+    void Fail(const char* what, int64_t line)
+    {
+        const char* why = AppendFailureText(appender_.failure());
+        db_.message = LineMessage(why != nullptr ? why : what, line);
+    }
 
 private:
     bool Stage(int record, const uint8_t* value)
@@ -62,12 +68,10 @@ private:
         uint8_t* bytes = &slotValues_[slot * 4 + fill * n];
         for (int i = 0; i < n; ++i)
             bytes[i] = value[i];
-        if (++fill == slotSize_)
-            FlushSlot(record);
-        return true;
+        return ++fill < slotSize_ || FlushSlot(record);
     }
 
-    void FlushSlot(size_t record);
+    bool FlushSlot(size_t record);
 
     SignalDatabase& db_;
     const TableGrowth& growth_;

@@ -165,13 +165,18 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
         if (carry.kind != Carry::None)
             ParseAfter(chunk, carry);
         if (chunk.outcome == Chunk::Broken || !Merge(chunk)) {
-            // The reader does the rest itself, from the start of what is open.
+            // Past the memory budget the load ends here (this throws);
+            // otherwise the reader does the rest itself, from the start of
+            // what is open.
             const bool open = carry.kind != Carry::None;
             resume.offset = open ? carry.originOffset : chunk.begin;
             resume.line = open ? carry.originLine : chunk.firstLine;
             resume.quietBeforeLine = chunk.firstLine;
+            growth_.CheckBudget();
             return 1;
         }
+        // What the threads hold counts too.
+        growth_.CheckBudget();
         for (const int64_t position : chunk.progress)
             ReportProgress(db_.progress, position, source_.size);
         if (chunk.outcome == Chunk::Error) {
@@ -288,7 +293,8 @@ bool ParallelDump::PlaceTimes(const Chunk& chunk, uint32_t& startIndex, uint32_t
     std::vector<int64_t>& times = db_.times;
     const size_t timesBefore = times.size();
     auto place = [&](int64_t time, uint32_t& index) {
-        const int64_t at = TimeIndexForAppend(times, time, [this](auto& table) { growth_.MakeRoom(table, 1); });
+        const int64_t at = TimeIndexForAppend(
+            times, time, [this](auto& table) { growth_.MakeRoom(table, 1); }, db_.loadLimits.timeStamps);
         index = static_cast<uint32_t>(at);
         return at >= 0;
     };
@@ -299,7 +305,7 @@ bool ParallelDump::PlaceTimes(const Chunk& chunk, uint32_t& startIndex, uint32_t
             placed = place(local[0], firstIndex);
             // Every later entry differs from the one before it.
             const size_t rest = local.size() - 1;
-            if (placed && times.size() + rest > size_t{UINT32_MAX} + 1) {
+            if (placed && static_cast<int64_t>(times.size() + rest) > db_.loadLimits.timeStamps) {
                 placed = false;
             } else if (placed) {
                 growth_.MakeRoom(times, rest);
@@ -328,6 +334,14 @@ bool ParallelDump::Merge(const Chunk& chunk)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    // A record that cannot number all its changes is left to the one-thread
+    // reader, which names the line.
+    for (size_t i = 0; i < touched; ++i) {
+        const size_t count = store.firstChange[i + 1] - store.firstChange[i];
+        if (static_cast<int64_t>(db_.records[store.touched[i]].timeIndices.size() + count) >
+            db_.loadLimits.changesPerSignal)
+            return false;
+    }
     if (!PlaceTimes(chunk, startIndex, firstIndex))
         return false;
     // Room for the chunk is made here, on the calling thread, so that the
@@ -335,10 +349,10 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // grows by what the rest of the file is expected to bring.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
     const double factor = hint < 1.125 ? 1.125 : (hint > 16 ? 16 : hint);
-    auto reserve = [factor](auto& table, size_t extra) {
+    auto reserve = [this, factor](auto& table, size_t extra) {
         const size_t wanted = table.size() + extra;
         if (table.capacity() < wanted)
-            table.reserve(std::max(wanted, static_cast<size_t>(static_cast<double>(wanted) * factor)));
+            growth_.Reserve(table, std::max(wanted, static_cast<size_t>(static_cast<double>(wanted) * factor)));
     };
     try {
         for (size_t i = 0; i < touched; ++i) {

@@ -12,6 +12,7 @@
 
 #include "database/change_source.h"
 #include "database/id_bucket_table.h"
+#include "database/load_limits.h"
 #include "database/load_split.h"
 #include "database/packed_value.h"
 #include "database/scope_cursor.h"
@@ -141,6 +142,8 @@ public:
 
     // How the reader spreads a large dump over threads.
     LoadSplit loadSplit;
+    // What one load may hold.
+    LoadLimits loadLimits;
 };
 
 inline int SignalDatabase::FindCode(std::string_view code) const

@@ -1,14 +1,18 @@
 #pragma once
 // How the reader's tables grow while a file loads: by what the rest of the
-// file is expected to need, so that a load ends with little unused capacity.
-// Internal to the reader.
+// file is expected to need, so that a load ends with little unused capacity,
+// and within the load's memory budget. Internal to the reader.
 #include <cstddef>
 #include <vector>
+
+#include "database/load_memory_budget.h"
 
 struct TableGrowth {
     // Expected final size of a table over its size now (the file's size over
     // the position read), between 1 and 2 where it is used.
     double hint = 2.0;
+    // The load's budget; none outside a load.
+    LoadMemoryBudget* budget = nullptr;
 
     // Room for `extra` more entries.
     template <typename Table>
@@ -24,6 +28,37 @@ struct TableGrowth {
         const double factor = hint < 1.125 ? 1.125 : (hint > 2.0 ? 2.0 : hint);
         const size_t wanted = table.size() + extra;
         const size_t grown = static_cast<size_t>(static_cast<double>(table.size()) * factor) + 16;
-        table.reserve(grown > wanted ? grown : wanted);
+        Reserve(table, grown > wanted ? grown : wanted);
+    }
+
+    // table.reserve(capacity), counted against the budget.
+    template <typename Table>
+    void Reserve(Table& table, size_t capacity) const
+    {
+        const size_t before = table.capacity();
+        table.reserve(capacity);
+        Grew((table.capacity() - before) * sizeof(typename Table::value_type));
+    }
+
+    // The load's tables grew by `bytes` (throws LoadMemoryExhausted past the
+    // budget).
+    void Grew(size_t bytes) const
+    {
+        if (budget != nullptr)
+            budget->Grew(bytes);
+    }
+
+    // Throws LoadMemoryExhausted when the process is past the budget.
+    void CheckBudget() const
+    {
+        if (budget != nullptr)
+            budget->Check();
+    }
+
+    // An allocation failed: the load ran out of memory, whatever it reports.
+    void RanOut() const
+    {
+        if (budget != nullptr)
+            budget->MarkExhausted();
     }
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "database/dump_appender.h"
 #include "database/dump_grammar.h"
 #include "database/fst_file.h"
+#include "database/load_memory_budget.h"
 #include "database/parallel_dump.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
@@ -78,7 +80,7 @@ struct Loader {
     };
 
     Loader(SignalDatabase& database, const vcd::ByteSource& input)
-        : db(database), source(input),
+        : db(database), source(input), budget(database.loadLimits.memoryBytes), growth{2.0, &budget},
           dump(database, TokenStream(input, database.progress, &growth.hint), vcd::DumpAppender(database, growth),
                false, true),
           tokens(dump.tokens()), appender(dump.sink())
@@ -221,7 +223,10 @@ struct Loader {
                 if (!TakeDumpToken(token))
                     return -1;
             }
-            appender.FlushStaged();
+            if (!appender.FlushStaged()) {
+                appender.Fail("Can't load transition", tokens.line());
+                return -1;
+            }
             vcd::DumpResume resume;
             const int result = vcd::ParallelDump(db, source, growth, threads)
                                    .Run(tokens.offset(), tokens.line(), db.loadSplit.chunkBytes, resume);
@@ -286,6 +291,7 @@ struct Loader {
 
     bool AddVariable()
     {
+        const size_t recordCapacity = db.records.capacity();
         const int node = NewNode();
         if (node < 0)
             return false;
@@ -299,6 +305,8 @@ struct Loader {
         Link(node);
         previousNode = node;
         justOpened = false;
+        growth.Grew((db.records.capacity() - recordCapacity) * sizeof(SignalRecord) + pendingName.size() +
+                    pendingCode.size());
         return true;
     }
 
@@ -316,12 +324,14 @@ struct Loader {
 
     int NewNode()
     {
+        const size_t capacity = db.nodes.capacity();
         const int node = db.AddNode();
         if (node < 0) {
             FailNoMemory();
             return -1;
         }
         lastChild.push_back(-1);
+        growth.Grew((db.nodes.capacity() - capacity) * (sizeof(HierNode) + sizeof(int)));
         return node;
     }
 
@@ -349,12 +359,13 @@ struct Loader {
 
     bool FailNoMemory()
     {
-        db.message = "Not enough memory";
+        growth.RanOut();
         return false;
     }
 
     SignalDatabase& db;
     vcd::ByteSource source;
+    LoadMemoryBudget budget;
     TableGrowth growth;
     vcd::DumpGrammar<vcd::DumpAppender> dump;
     TokenStream& tokens;          // the dump's, which the header is read from too
@@ -411,25 +422,32 @@ void TrimTables(SignalDatabase& db)
 #endif
 }
 
-// Reads the whole of `source` into `db`, which is cleared. A failure to
-// read the input sets `cannotRead` as the message.
-int LoadFrom(SignalDatabase& db, const vcd::ByteSource& source, const std::string& cannotRead)
+// Reads the whole of `source` into `db`, which is cleared. `name` is the
+// path that messages give (empty for bytes in memory).
+int LoadFrom(SignalDatabase& db, const vcd::ByteSource& source, const std::string& name)
 {
     int result;
+    bool outOfMemory = false;
     std::unique_ptr<Loader> loader;
     try {
         loader = std::make_unique<Loader>(db, source);
         result = loader->Run();
-        loader->appender.FlushStaged();
+        if (!loader->appender.FlushStaged() && result == 0) {
+            loader->appender.Fail("Can't load transition", loader->tokens.line());
+            result = -1;
+        }
     } catch (const std::bad_alloc&) {
-        if (loader != nullptr && !loader->dump.opening())
-            loader->FailOnLine("Can't load transition");
-        else
-            db.message = "Not enough memory";
+        outOfMemory = true;
         result = -1;
     }
+    if (loader != nullptr && loader->budget.exhausted())
+        outOfMemory = true;
     if (loader != nullptr && loader->tokens.readFailed()) {
-        db.message = cannotRead;
+        db.message = "Can't open " + name + " for read";
+        result = -1;
+    } else if (outOfMemory) {
+        // Whatever line the load stopped at is fine; memory is what ran out.
+        db.message = name.empty() ? "Not enough memory" : "Not enough memory to load " + name;
         result = -1;
     } else if (loader != nullptr && loader->tokens.tooLong()) {
         loader->FailOnLine("Token too long");
@@ -458,18 +476,31 @@ int SignalDatabase::LoadVcd(const std::string& path)
     if (IsFstFile(path))
         return LoadFst(path);
     ClearForLoad(*this);
-    const std::string cannotOpen = "Can't open " + path + " for read";
     // Opened without blocking: opening a named pipe waits for a writer, and
     // only a regular file is a dump.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+    struct stat before {};
+    if (file.get() < 0 || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode) ||
         ::fcntl(file.get(), F_SETFL, 0) != 0) {
-        message = cannotOpen;
+        message = "Can't open " + path + " for read";
         return -1;
     }
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return LoadFrom(*this, vcd::ByteSource{file.get(), nullptr, static_cast<int64_t>(status.st_size)}, cannotOpen);
+    std::atomic<bool> shortRead{false};
+    const int result = LoadFrom(
+        *this, vcd::ByteSource{file.get(), nullptr, static_cast<int64_t>(before.st_size), &shortRead}, path);
+
+    // A simulation run again over the dump while it loads leaves a mix of
+    // two files, whatever the reader made of it.
+    struct stat after {};
+    const bool changed = shortRead || ::fstat(file.get(), &after) != 0 || after.st_size != before.st_size ||
+                         after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                         after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+    if (changed) {
+        message = "File " + path + " changed while loading";
+        return -1;
+    }
+    return result;
 }
 
 int SignalDatabase::LoadVcdBytes(std::string_view bytes)
