@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -116,7 +119,7 @@ FstFileCheck CheckFstFile(const std::string& path)
             return check;
         }
         if (offset == 0 && type == kWrappedFile) {
-            check.problem = "The FST file is compressed as a whole, which is not read here";
+            check.wrapped = true;
             return check;
         }
         if (offset == 0) {
@@ -156,4 +159,54 @@ FstFileCheck CheckFstFile(const std::string& path)
     if (check.hierarchyType == 0)
         check.problem = "The FST file has no hierarchy block: it may be cut short";
     return check;
+}
+
+int UnwrapFst(const std::string& path, std::string& problem)
+{
+    // The gzip stream starts after the type byte, the length and the
+    // unpacked size.
+    constexpr off_t kStreamAt = 1 + 8 + 8;
+    // No more than gzip can expand what the file holds.
+    constexpr int64_t kMaxRatio = 1100;
+    const ReadOnlyFile file(path);
+    const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.size() < kStreamAt || in < 0 || ::lseek(in, kStreamAt, SEEK_SET) != kStreamAt) {
+        if (in >= 0)
+            ::close(in);
+        problem = "Can't open " + path + " for read";
+        return -1;
+    }
+    gzFile stream = gzdopen(in, "rb");
+    const char* tmp = std::getenv("TMPDIR");
+    const int out = ::open(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (stream == nullptr || out < 0) {
+        if (stream != nullptr)
+            gzclose(stream);
+        else
+            ::close(in);
+        if (out >= 0)
+            ::close(out);
+        problem = "Can't unpack the compressed FST file: no room for a temporary file";
+        return -1;
+    }
+    const int64_t limit = kMaxRatio * file.size();
+    int64_t written = 0;
+    bool sound = true;
+    unsigned char buffer[1 << 16];
+    while (sound) {
+        const int n = gzread(stream, buffer, sizeof buffer);
+        if (n <= 0) {
+            sound = n == 0;
+            break;
+        }
+        written += n;
+        sound = written <= limit && ::write(out, buffer, static_cast<size_t>(n)) == n;
+    }
+    gzclose(stream);
+    if (!sound || written == 0) {
+        ::close(out);
+        problem = "The compressed FST file is damaged";
+        return -1;
+    }
+    return out;
 }

@@ -13,6 +13,9 @@ bool IsFstFile(const std::string& path);
 
 struct FstFileCheck {
     std::string problem;  // empty when the blocks are sound
+    // The whole file is gzip-compressed after a short head: UnwrapFst
+    // unpacks it, and the unpacked file is checked again.
+    bool wrapped = false;
     // From the header block.
     uint64_t startTime = 0;
     uint64_t endTime = 0;
@@ -28,3 +31,8 @@ struct FstFileCheck {
 // Reads the header of the FST file `path` and walks its blocks: each a type
 // byte and a big-endian 64-bit length that counts itself and its contents.
 FstFileCheck CheckFstFile(const std::string& path);
+
+// Unpacks a wrapped FST file (FstFileCheck::wrapped) into an unnamed
+// temporary file; its descriptor, or -1 with `problem` set. The caller
+// closes it, which removes the file.
+int UnwrapFst(const std::string& path, std::string& problem);

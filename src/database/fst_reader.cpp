@@ -166,10 +166,19 @@ private:
 // The changes of an FST file, read a set of nets at a time.
 class FstChanges final : public ChangeSource {
 public:
-    FstChanges(std::string path, const FstFileCheck& header)
-        : path_(std::move(path)), startTime_(header.startTime), endTime_(header.endTime)
+    // `unpacked`: the descriptor behind `path` when it is an unpacked copy
+    // (closed with the reader), else -1.
+    FstChanges(std::string path, int unpacked, const FstFileCheck& header)
+        : path_(std::move(path)), unpacked_(unpacked), startTime_(header.startTime), endTime_(header.endTime)
     {
     }
+    ~FstChanges() override
+    {
+        if (unpacked_ >= 0)
+            ::close(unpacked_);
+    }
+    FstChanges(const FstChanges&) = delete;
+    FstChanges& operator=(const FstChanges&) = delete;
 
     // The unpacked hierarchy block into `db`: 0, or -1 with db.message set.
     int ReadHierarchy(SignalDatabase& db, std::span<const unsigned char> hierarchy, uint64_t maxHandle);
@@ -182,6 +191,7 @@ private:
     struct Pass;
 
     std::string path_;
+    int unpacked_;
     uint64_t startTime_;
     uint64_t endTime_;
     std::vector<uint32_t> handleOfRecord_;
@@ -345,13 +355,29 @@ int SignalDatabase::LoadFst(const std::string& path)
     message.clear();
     currentTime = 0;
 
-    const FstFileCheck check = CheckFstFile(path);
+    FstFileCheck check = CheckFstFile(path);
+    // A file compressed as a whole is read from an unpacked copy, which the
+    // reader keeps open (its name is the descriptor's).
+    int unpacked = -1;
+    std::string readPath = path;
+    if (check.problem.empty() && check.wrapped) {
+        unpacked = UnwrapFst(path, check.problem);
+        if (unpacked >= 0) {
+            readPath = "/proc/self/fd/" + std::to_string(unpacked);
+            check = CheckFstFile(readPath);
+            if (check.wrapped)
+                check.problem = "The compressed FST file is damaged";
+        }
+    }
     if (!check.problem.empty()) {
+        if (unpacked >= 0)
+            ::close(unpacked);
         message = check.problem;
         return -1;
     }
+    auto changes = std::make_unique<FstChanges>(readPath, unpacked, check);
     std::vector<unsigned char> hierarchy;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(readPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         message = "Can't open " + path + " for read";
         return -1;
@@ -361,7 +387,6 @@ int SignalDatabase::LoadFst(const std::string& path)
     if (!message.empty())
         return -1;
 
-    auto changes = std::make_unique<FstChanges>(path, check);
     timescale = TimescaleText(check.timescaleExponent);
     const int result = changes->ReadHierarchy(*this, hierarchy, check.maxHandle);
     currentTime = static_cast<int64_t>(check.endTime);

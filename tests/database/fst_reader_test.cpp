@@ -216,6 +216,27 @@ TEST(FstReader, FileTypeIsToldByContentNotName)
     ExpectSameDatabase(vcd, fst);
 }
 
+TEST(FstReader, FileCompressedAsAWholeReadsTheSame)
+{
+    // GHDL's --fst writes such files; vcd2fst -c does too.
+    const std::string vcdPath = std::string(QUORLIN_TEST_DATA) + "/aliases_wide_values.vcd";
+    const std::string wrapped = TempPath("wrapped.fst");
+    const std::string command = "vcd2fst -c -v '" + vcdPath + "' -f '" + wrapped + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(static_cast<unsigned char>(ReadBytes(wrapped).at(0)), 254) << "not wrapped";
+    SignalDatabase vcd;
+    ASSERT_EQ(vcd.LoadVcd(vcdPath), 0) << vcd.message;
+    SignalDatabase fst;
+    ASSERT_EQ(fst.LoadVcd(wrapped), 0) << fst.message;
+    ExpectSameDatabase(vcd, fst);
+
+    std::vector<char> damaged = ReadBytes(wrapped);
+    damaged.resize(damaged.size() / 2);
+    SignalDatabase cut;
+    EXPECT_EQ(cut.LoadVcd(WriteBytes("wrapped_cut.fst", damaged)), -1);
+    EXPECT_FALSE(cut.message.empty());
+}
+
 // Offset of the first block of type `type` in an FST file, -1 if none.
 int64_t BlockOffset(const std::vector<char>& fst, int type)
 {

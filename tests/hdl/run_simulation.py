@@ -8,7 +8,10 @@ The hierarchy that `quorlin-inspect --tree` prints must equal the design's
 expected tree (DESIGN.tree) for this simulator. And every net, at a sample of
 times, must show the value that a plain second reading of the dump's text
 gives; the dump cut short anywhere must load or fail with the reader's
-message.
+message. A VCD is also converted to FST by vcd2fst, which must read back to
+the same hierarchy and values. With --format fst the simulator writes FST
+and every check applies to it (its text for the plain reading comes from
+fst2vcd).
 
 Yosys's own simulator runs a design without its test bench: DESIGN.yosys
 gives the options of its "sim" command (a line "sim OPTIONS") and the CHECK
@@ -45,6 +48,12 @@ BENCHLESS = {"yosys"}
 
 # The scope a simulator wraps around the design's top module.
 ROOT_SCOPE = {"verilator": "TOP"}
+
+# GHDL's FST writer puts the top entity's contents at the top level (the
+# bench's names lose their first scope) and writes VHDL integers as single
+# bits, so their printed values cannot be in the dump.
+FST_TOP_DROPPED = {"ghdl"}
+FST_LOST_NETS = {"ghdl": {"total", "counter.total", "counter.n"}}
 
 RADIX = {"h": "hex", "u": "unsigned", "s": "signed", "b": "binary"}
 
@@ -86,15 +95,17 @@ def run(command, cwd, what):
     return result.stdout
 
 
-def simulate(simulator, source, top, design, work):
-    """Runs the design in `work`; returns the simulator's output and the VCD path."""
+def simulate(simulator, source, top, design, work, dump_format="vcd"):
+    """Runs the design in `work`; returns the simulator's output and the dump's
+    path. An FST dump goes where the bench's $dumpfile names (a .vcd name)."""
     vcd = os.path.join(work, design + ".vcd")
+    fst = dump_format == "fst"
     if simulator == "icarus":
         language = ["-g2012"] if source.endswith(".sv") else []
         run(["iverilog"] + language + ["-o", top + ".vvp", source], work, "iverilog")
-        output = run(["vvp", "-n", top + ".vvp"], work, "vvp")
+        output = run(["vvp", "-n", top + ".vvp"] + (["-fst"] if fst else []), work, "vvp")
     elif simulator == "verilator":
-        run(["verilator", "--binary", "--trace", "--trace-structs", "-j", "4", "-Wno-fatal", "-Wno-lint",
+        run(["verilator", "--binary", "--trace-fst" if fst else "--trace", "--trace-structs", "-j", "4", "-Wno-fatal", "-Wno-lint",
              "-Wno-style", "-MAKEFLAGS", "OPT_FAST=-O0 OPT_GLOBAL=-O0", "--Mdir", "obj",
              "--top-module", top, "-o", top, source], work, "verilator")
         output = run([os.path.join(work, "obj", top)], work, "the Verilator model")
@@ -107,7 +118,7 @@ def simulate(simulator, source, top, design, work):
     else:
         run(["ghdl", "-a", "--std=08", source], work, "ghdl -a")
         run(["ghdl", "-e", "--std=08", top], work, "ghdl -e")
-        output = run(["ghdl", "-r", "--std=08", top, "--vcd=" + vcd], work, "ghdl -r")
+        output = run(["ghdl", "-r", "--std=08", top, ("--fst=" if fst else "--vcd=") + vcd], work, "ghdl -r")
     if not os.path.isfile(vcd):
         fail("the simulation wrote no %s" % vcd)
     return output, vcd
@@ -291,10 +302,12 @@ def expand_numbers(path):
                                            path[match.end():])]
 
 
-def expected_tree(path, simulator):
+def expected_tree(path, simulator, dump_format="vcd"):
     """Reads DESIGN.tree: lines "SIMULATORS PATH KIND [WIDTH]", SIMULATORS being
     "*" (every simulator that runs the test bench) or a comma-separated list,
-    {A..B} in PATH every number from A to B."""
+    {A..B} in PATH every number from A to B. A simulator written
+    SIMULATOR:FORMAT applies to its dumps of that format only (FST keeps no
+    declared size for a real: it is 64 bits)."""
     nodes = collections.Counter()
     root = ROOT_SCOPE.get(simulator)
     if root:
@@ -307,7 +320,8 @@ def expected_tree(path, simulator):
             simulators, node, kind = fields[0], fields[1], fields[2]
             if simulators == "*" and simulator in BENCHLESS:
                 continue
-            if simulators != "*" and simulator not in simulators.split(","):
+            if simulators != "*" and not ({simulator, simulator + ":" + dump_format} &
+                                          set(simulators.split(","))):
                 continue
             width = int(fields[3]) if kind == "variable" else None
             for expanded in expand_numbers(node):
@@ -338,6 +352,67 @@ def check_truncated(inspect_path, vcd, work):
     return problems
 
 
+def require_fst_tools():
+    """vcd2fst and fst2vcd come with Debian's gtkwave package."""
+    missing = [p for p in ("vcd2fst", "fst2vcd") if shutil.which(p) is None]
+    if not missing:
+        return
+    what = "no %s" % ", ".join(missing)
+    if in_ci():
+        fail("%s; CI converts every dump: install Debian's gtkwave" % what)
+    print("SKIPPED: %s; install Debian's gtkwave to run this test" % what)
+    sys.exit(SKIPPED)
+
+
+def lower_case_scalars(vcd, out):
+    """vcd2fst drops scalar changes whose digit is an upper-case letter
+    (GHDL's "U!"); Quorlin reads either case alike."""
+    with open(vcd) as src, open(out, "w") as dst:
+        for line in src:
+            if re.match(r"[UXZHLW]\S+$", line.strip()):
+                line = line[0].lower() + line[1:]
+            dst.write(line)
+
+
+def real_paths(vcd):
+    """Paths of the VCD's real variables."""
+    scopes, paths = [], set()
+    with open(vcd) as f:
+        tokens = iter(f.read().split())
+    for token in tokens:
+        if token == "$scope":
+            next(tokens)
+            scopes.append(next(tokens))
+        elif token == "$upscope":
+            scopes.pop()
+        elif token == "$var":
+            fields = list(iter(tokens.__next__, "$end"))
+            if fields[0] in ("real", "realtime", "shortreal"):
+                paths.add(".".join(scopes + ["".join(fields[3:])]))
+        elif token == "$enddefinitions":
+            break
+    return paths
+
+
+def check_converted(inspect_path, vcd, from_dump, work):
+    """The VCD converted by vcd2fst reads back to the VCD's hierarchy (an
+    FST's reals being 64 bits wide) and the same value of every net at the
+    sample times."""
+    lowered = os.path.join(work, "lowered.vcd")
+    fst = os.path.join(work, "converted.fst")
+    lower_case_scalars(vcd, lowered)
+    run(["vcd2fst", "-v", lowered, "-f", fst], work, "vcd2fst")
+    problems = compare_values(inspect_path, fst, from_dump, "the VCD converted to FST holds")
+    reals = real_paths(vcd)
+    expected = collections.Counter()
+    for (path, kind, width), count in parse_tree(inspect(inspect_path, vcd, "--tree")[1]).items():
+        expected[(path, kind, 64 if path in reals else width)] += count
+    code, tree, err = inspect(inspect_path, fst, "--tree")
+    if code != 0:
+        return problems + ["--tree of the converted FST failed (exit %d): %s" % (code, err)]
+    return problems + ["converted FST: " + p for p in compare_trees(parse_tree(tree), expected)]
+
+
 def describe(node):
     path, kind, width = node
     return "%s %s%s" % (path, kind, "" if width is None else " %d" % width)
@@ -360,36 +435,52 @@ def main():
     parser.add_argument("--tree", required=True, help="the design's expected hierarchy")
     parser.add_argument("--inspect", required=True, help="the quorlin-inspect program")
     parser.add_argument("--work", required=True, help="directory for the simulation")
+    parser.add_argument("--format", default="vcd", choices=("vcd", "fst"),
+                        help="the dump format the simulator writes")
     args = parser.parse_args()
 
     require_simulator(args.simulator)
+    require_fst_tools()
     design = os.path.splitext(os.path.basename(args.source))[0]
     source = os.path.abspath(args.source)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
 
-    output, vcd = simulate(args.simulator, source, args.top, design, args.work)
+    output, vcd = simulate(args.simulator, source, args.top, design, args.work, args.format)
+    # The values of the dump's text: an FST dump is turned into text by the
+    # reference reader's fst2vcd.
+    text = vcd
+    if args.format == "fst":
+        text = os.path.join(args.work, design + ".text.vcd")
+        with open(text, "w") as out:
+            subprocess.run(["fst2vcd", "-f", vcd], stdout=out, check=True)
     summary = load_summary(args.inspect, vcd)
     checks = parse_checks(output, ROOT_SCOPE.get(args.simulator), summary["timescale"])
+    if args.format == "fst" and args.simulator in FST_TOP_DROPPED:
+        checks = [(time, radix, name.split(".", 1)[1], value)
+                  for time, radix, name, value in checks
+                  if name.split(".", 1)[1] not in FST_LOST_NETS[args.simulator]]
     if not checks:
         fail("the test bench printed no CHECK lines:\n" + output)
 
     origin = "the design gives" if args.simulator in BENCHLESS else "the simulator printed"
     problems = compare_values(args.inspect, vcd, checks, origin)
-    from_dump = dump_checks(vcd)
+    from_dump = dump_checks(text)
     problems += compare_values(args.inspect, vcd, from_dump, "the dump's text holds")
+    if args.format == "vcd":
+        problems += check_converted(args.inspect, vcd, from_dump, args.work)
     code, tree, err = inspect(args.inspect, vcd, "--tree")
     if code != 0:
         fail("quorlin-inspect --tree failed (exit %d): %s" % (code, err))
     shown = parse_tree(tree)
-    problems += compare_trees(shown, expected_tree(args.tree, args.simulator))
+    problems += compare_trees(shown, expected_tree(args.tree, args.simulator, args.format))
     problems += check_truncated(args.inspect, vcd, args.work)
 
     if problems:
-        fail("%s with %s:\n  %s" % (design, args.simulator, "\n  ".join(problems)))
-    print("PASS: %s with %s: %d printed values, %d values of the dump and %d "
+        fail("%s with %s (%s):\n  %s" % (design, args.simulator, args.format, "\n  ".join(problems)))
+    print("PASS: %s with %s (%s): %d printed values, %d values of the dump and %d "
           "hierarchy nodes match (%s transitions)"
-          % (design, args.simulator, len(checks), len(from_dump), sum(shown.values()),
+          % (design, args.simulator, args.format, len(checks), len(from_dump), sum(shown.values()),
              summary["transitions"]))
 
 
