@@ -7,7 +7,7 @@
 //
 // SIGNALS_THOUSANDS (default 1000) sets the number of signals (24 per unit
 // module, 60 units per core); THREADS is the loader's thread count (default
-// 1, the calling thread alone; 0 one per core). The files go to $TMPDIR (or
+// 1, the calling thread alone; 0 as the reader chooses). The files go to $TMPDIR (or
 // /tmp) and are removed afterwards.
 #include <unistd.h>
 

@@ -7,9 +7,9 @@
 // SIZE_MB (default 1024) is the size to generate; FILE is used as it is when
 // it exists, else the generated file is written there and kept. Without FILE
 // (or with "-") the file goes to $TMPDIR (or /tmp) and is removed afterwards.
-// THREADS is the loader's thread count: 0 (the default) one per core, 1 the
-// calling thread alone. MIX is the generator's mix: standard (the default),
-// dense, mixed or bus256.
+// THREADS is the loader's thread count: 0 (the default) as many as the cores
+// and memory allow (the reader chooses), 1 the calling thread alone. MIX is
+// the generator's mix: standard (the default), dense, mixed or bus256.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     std::printf("wc -l          %.3f s  %8.0f MB/s\n", wcSeconds, megabytes / wcSeconds);
     const std::string on = threads == 1 ? "one thread"
                            : threads > 1 ? std::to_string(threads) + " threads"
-                                         : "one thread per core";
+                                         : "threads the reader chose";
     std::printf("LoadVcd        %.3f s  %8.0f MB/s  (%.1f%% of wc -l) on %s\n", loadSeconds, megabytes / loadSeconds,
                 100.0 * wcSeconds / loadSeconds, on.c_str());
     std::printf("value changes  %llu  %.1f million/s\n", changes, changes / loadSeconds / 1e6);

@@ -6,5 +6,5 @@
 struct LoadSplit {
     int64_t minDumpBytes = int64_t{64} << 20;  // smaller dumps are read on the calling thread
     int64_t chunkBytes = int64_t{8} << 20;     // the dump is parsed in pieces of about this size
-    int threads = 0;                           // threads in all; 0: one per core; 1: no others
+    int threads = 0;                           // threads in all; 0: by cores and memory (load_threads.h); 1: no others
 };

@@ -24,6 +24,7 @@
 #include "database/dump_grammar.h"
 #include "database/fst_file.h"
 #include "database/load_memory_budget.h"
+#include "database/load_threads.h"
 #include "database/parallel_dump.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
@@ -242,13 +243,16 @@ struct Loader {
     }
 
     // Threads for the rest of the dump: 0 when it is read here.
-    int SplitThreads() const
+    int SplitThreads()
     {
         const LoadSplit& split = db.loadSplit;
-        const int threads = split.threads > 0 ? split.threads : static_cast<int>(std::thread::hardware_concurrency());
-        if (threads < 2 || source.size - tokens.offset() < split.minDumpBytes)
+        const int64_t dumpBytes = source.size - tokens.offset();
+        if (split.threads == 1 || dumpBytes < split.minDumpBytes)
             return 0;
-        return threads;
+        const int threads = split.threads > 1 ? split.threads
+                                              : ChooseLoadThreads(static_cast<int>(std::thread::hardware_concurrency()),
+                                                                  dumpBytes, split.chunkBytes, budget.Left());
+        return threads >= 2 ? threads : 0;
     }
 
     [[gnu::always_inline]] bool TakeDumpToken(std::string_view token)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "database/address_space_limit.h"
+#include "database/load_threads.h"
 #include "database/signal_database.h"
 
 namespace {
@@ -287,6 +288,19 @@ TEST(LoadLimits, TooManyChangesOfOneSignalFailsAndKeepsTheLimit)
             EXPECT_LE(db.records[0].transitionCount(), 1000);
         }
     }
+}
+
+TEST(LoadThreads, FewerThreadsWhereTheirMemoryWouldCount)
+{
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    constexpr int64_t kPlenty = int64_t{16} << 30;
+    // A 200 MB dump: the threads' chunks would double its peak, so a few.
+    EXPECT_EQ(ChooseLoadThreads(15, 200 * kMiB, 8 * kMiB, kPlenty), 4);
+    // A gigabyte: every core.
+    EXPECT_EQ(ChooseLoadThreads(15, 1024 * kMiB, 8 * kMiB, kPlenty), 15);
+    // Memory nearly gone: the calling thread alone.
+    EXPECT_EQ(ChooseLoadThreads(15, 1024 * kMiB, 8 * kMiB, 40 * kMiB), 1);
+    EXPECT_EQ(ChooseLoadThreads(15, 1024 * kMiB, 8 * kMiB, -1), 1);
 }
 
 }  // namespace
