@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/signal_database.h"
+#include "test_files.h"
 
 namespace {
 
@@ -57,8 +58,6 @@ int ChangeTheFileOnce(int)
 // gives it another modification time.
 std::string WriteDump()
 {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "quorlin_change_" + test->name() + ".vcd";
     std::string text = "$scope module top $end\n$var wire 1 ! a $end\n$var wire 8 \" b $end\n$upscope $end\n"
                        "$enddefinitions $end\n";
     for (int t = 0; t < 20000; ++t) {
@@ -66,7 +65,7 @@ std::string WriteDump()
         text += std::to_string(t);
         text += t % 2 ? "\n1!\nb101 \"\n" : "\n0!\nb11 \"\n";
     }
-    std::ofstream(path, std::ios::binary) << text;
+    const std::string path = WriteTestFile("dump.vcd", text);
     struct timespec times[2];
     clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= 60;

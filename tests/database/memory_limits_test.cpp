@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include "database/address_space_limit.h"
 #include "database/load_threads.h"
 #include "database/signal_database.h"
+#include "test_files.h"
 
 namespace {
 
@@ -96,19 +96,6 @@ protected:
     }
 };
 
-std::string TempPath(const std::string& name)
-{
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "quorlin_limits_" + test->name() + "_" + name;
-}
-
-std::string WriteFile(const std::string& name, const std::string& text)
-{
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 void Append(std::string& text, std::initializer_list<std::string_view> pieces)
 {
     for (const std::string_view piece : pieces)
@@ -123,7 +110,7 @@ std::string WideSignalFile()
                        "$enddefinitions $end\n";
     for (int t = 0; t < 4000; ++t)
         Append(text, {"#", std::to_string(t), "\nb", t % 2 ? "1" : "10", " !\n"});
-    return WriteFile("wide.vcd", text);
+    return WriteTestFile("wide.vcd", text);
 }
 
 // Many one-bit signals changing at every time stamp: a dense dump of about
@@ -142,7 +129,7 @@ std::string DenseFile(int megabytes)
             text += '\n';
         }
     }
-    return WriteFile("dense.vcd", text);
+    return WriteTestFile("dense.vcd", text);
 }
 
 // Loads `path` on one thread (threads 1) or spread over `threads` in small chunks.
@@ -253,7 +240,7 @@ TEST(LoadLimits, TooManyTimeStampsNamesTheLine)
     std::string text = "$scope module top $end\n$var wire 1 ! clk $end\n$upscope $end\n$enddefinitions $end\n";
     for (int t = 0; t < 3000; ++t)
         Append(text, {"#", std::to_string(t), "\n", t % 2 ? "1!\n" : "0!\n"});
-    const std::string path = WriteFile("times.vcd", text);
+    const std::string path = WriteTestFile("times.vcd", text);
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         SignalDatabase db;
@@ -277,7 +264,7 @@ TEST(LoadLimits, TooManyChangesOfOneSignalFailsAndKeepsTheLimit)
             const char* change = declaration == clock ? (t % 2 ? "1!\n" : "0!\n") : (t % 2 ? "b1 !\n" : "b0 !\n");
             Append(text, {"#", std::to_string(t), "\n", change});
         }
-        const std::string path = WriteFile("changes.vcd", text);
+        const std::string path = WriteTestFile("changes.vcd", text);
         for (const int threads : {1, 4}) {
             SCOPED_TRACE(declaration + std::to_string(threads));
             SignalDatabase db;
