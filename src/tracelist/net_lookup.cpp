@@ -46,7 +46,10 @@ private:
         if (failed_.count({scope, pos}) != 0)
             return false;
         const std::string_view rest = text_.substr(pos);
-        if (path_.size() > deepest_.size()) {
+        // How far the name reached: the deepest scopes, and there the
+        // least text left.
+        if (path_.size() > deepest_.size() ||
+            (path_.size() == deepest_.size() && rest.size() < deepestRest_.size())) {
             deepest_ = path_;
             deepestRest_ = rest;
         }

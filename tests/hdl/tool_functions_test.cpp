@@ -125,6 +125,8 @@ TEST_F(InspectFixture, ProblemsNameTheScopeAndTheCandidates)
     EXPECT_EQ(Find("top.nothere.count").problem, "no scope 'nothere' in scope top");
     EXPECT_EQ(Find("top.coun").problem, "no net 'coun' in scope top");
     EXPECT_EQ(Find("nope").problem, "no net 'nope' in the top level");
+    EXPECT_EQ(Find(".nope").problem, "no net 'nope' in the top level");
+    EXPECT_EQ(Find("top..coun").problem, "no net 'coun' in scope top");
     EXPECT_EQ(Find("top.mem").problem,
               "'mem' in scope top could be mem[0][7:0], mem[1][7:0]");
 }
