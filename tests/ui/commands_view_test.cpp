@@ -233,6 +233,14 @@ TEST_F(CommandsTest, MenuCommandsReachTheView)
     dialogs.openAnswers.push_back(saved);
     trigger("Open Config File ...");
     EXPECT_EQ(view->m_traces.GetCount(), 6);
+
+    // The print commands ask through the dialogs, so nothing blocks here.
+    trigger("Print...");
+    trigger("Print Preview");
+    trigger("Print Setup...");
+    EXPECT_EQ(dialogs.printPrompts, 1);
+    EXPECT_EQ(dialogs.previewsShown, 1);
+    EXPECT_EQ(dialogs.pageSetupPrompts, 1);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
