@@ -56,6 +56,8 @@ TEST(CommandTable, BuildsMenusToolbarAndHandlersFromItsRows)
     EXPECT_EQ(bar.actions()[0], open);
     EXPECT_TRUE(bar.actions()[1]->isSeparator());
     EXPECT_EQ(bar.actions()[2], table.Action(3));
+    EXPECT_EQ(bar.iconSize(), QSize(16, 15));
+    EXPECT_TRUE(bar.isMovable());
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ QAction* CommandTable::Action(int id) const
 
 void CommandTable::FillToolBar(QToolBar& bar, std::initializer_list<int> ids) const
 {
+    bar.setIconSize(QSize(16, 15));
+    bar.setMovable(true);
+    bar.setAllowedAreas(Qt::AllToolBarAreas);
     for (int id : ids) {
         if (id == 0)
             bar.addSeparator();

@@ -38,7 +38,9 @@ public:
     QAction* Action(int id) const;
     // Every command's action, by number.
     const std::map<int, QAction*>& Actions() const { return m_actions; }
-    // Adds the buttons of the commands `ids` to `bar` in order; 0 adds a separator.
+    // Makes `bar` a frame's toolbar of 16 by 15 pictures that moves and docks
+    // on any side, with the buttons of the commands `ids` in order; 0 adds a
+    // separator.
     void FillToolBar(QToolBar& bar, std::initializer_list<int> ids) const;
 
 private:

@@ -72,9 +72,6 @@ std::vector<Command> CSignalSelector::Commands()
 void CSignalSelector::CreateToolBar()
 {
     m_toolBar.setWindowTitle(QStringLiteral("Toolbar"));
-    m_toolBar.setIconSize(QSize(16, 15));
-    m_toolBar.setMovable(true);
-    m_toolBar.setAllowedAreas(Qt::AllToolBarAreas);
     m_commands->FillToolBar(m_toolBar, {CmdCut, CmdCopy, CmdPaste, 0, CmdAddToWave});
     addToolBar(Qt::TopToolBarArea, &m_toolBar);
 }

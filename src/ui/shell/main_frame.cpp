@@ -162,9 +162,6 @@ void CMainFrame::CreateToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
-    m_toolBar->setIconSize(QSize(16, 15));
-    m_toolBar->setMovable(true);
-    m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_commands->FillToolBar(*m_toolBar, {CmdOpenVcdFile, 0, CmdEditCut, CmdEditCopy, CmdEditPaste, 0, CmdPrint, 0,
                                          CmdInsertSignals, 0, CmdZoomIn, CmdZoomOut, CmdZoomFull,
                                          CmdZoomBetweenCursors, 0, CmdPreviousTransition, CmdNextTransition});
