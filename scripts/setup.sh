@@ -22,6 +22,9 @@ if [ "${1:-run}" = test ]; then
   packages+=(desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin groff-base dpkg-dev)
   # vcd2fst and fst2vcd, for the FST tests.
   packages+=(gtkwave)
+  # The desktop test: a virtual X server, a window manager, X input events
+  # and xwininfo for the windows' places.
+  packages+=(xvfb openbox xdotool x11-utils)
 fi
 
 missing=()

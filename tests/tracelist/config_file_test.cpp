@@ -19,6 +19,7 @@
 
 #include "database/signal_database.h"
 #include "tracelist/design_builder.h"
+#include "tracelist/rows_again.h"
 #include "tracelist/trace_list.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +180,37 @@ TEST(ConfigFile, WrittenListReadsBackToTheSameRows)
     EXPECT_EQ(result.rowsAdded, saved.GetCount());
     EXPECT_EQ(result.netsNotFound, 0);
     EXPECT_EQ(Rows(read), Rows(saved));
+}
+
+// A reload finds the rows again exactly as reading the list from a .do file
+// would: formats, comments, every net of a name, and a net that is gone.
+TEST(ConfigFile, RowsFoundAgainAsTheirDoFileReads)
+{
+    TempFolder folder;
+    Design d;
+    TraceList saved;
+    saved.Append(d.cpuClk, "clk", "top.cpu");
+    saved.AppendComment("a comment");
+    saved.Append(d.topCount, "count", "top");
+    saved.SetFormat(2, DisplayFormat::Binary);
+    saved.Append(d.gclk, "gclk", "");
+    saved.Append(d.cpuClk, "vanished", "top.cpu");
+    saved.Append(d.taskArg, "arg", "top.t_run");
+    saved.SetFormat(5, DisplayFormat::Signed);
+    const std::string path = (folder / "list.do").string();
+    ASSERT_TRUE(WriteConfigFile(path, saved));
+    TraceList read;
+    const ConfigReadResult fromFile = ReadConfigFile(path, d.db, read);
+
+    TraceList again;
+    again.AppendComment("kept before");
+    const ConfigReadResult found = FindRowsAgain(saved.Entries(), d.db, again);
+    EXPECT_TRUE(found.opened);
+    EXPECT_EQ(found.netsNotFound, 1);
+    EXPECT_EQ(found.netsNotFound, fromFile.netsNotFound);
+    EXPECT_EQ(found.rowsAdded, fromFile.rowsAdded);
+    read.InsertCommentAt(0, "kept before");
+    EXPECT_EQ(Rows(again), Rows(read));
 }
 
 TEST(ConfigFile, EmptyListWritesOnlyTheFirstLineAndReadsBackNothing)

@@ -72,3 +72,65 @@ TEST(ZoomBetweenCursors, LateTimesInLongFilesDoNotOverflow)
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+wheel keeps the time under the pointer in place, within the whole file.
+TEST(WheelZoom, ZoomsAroundThePointersTime)
+{
+    struct Case {
+        const char* what;
+        float zoom;
+        double pos, pointer, notches;
+        float zoomAfter;
+        double posAfter;
+    } const cases[] = {
+        {"in at the middle", 1.0f, 0, 0.5, 1, 2.0f, 2500},
+        {"in near the left edge", 1.0f, 0, 0.1, 1, 2.0f, 500},
+        {"in at the right edge", 2.0f, 5000, 1.0, 1, 4.0f, 7500},
+        {"out past the end is pulled back", 4.0f, 7500, 0.0, -1, 2.0f, 5000},
+        {"out of the whole file", 1.0f, 0, 0.3, -1, 1.0f, 0},
+        {"half a notch", 1.0f, 0, 0.0, 0.5, 1.41421354f, 0},
+        {"never below one time unit", 512.0f, 0, 0.0, 3, 1000.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CursorZoom z = WheelZoom(1000, c.zoom, c.pos, c.pointer, c.notches);
+        EXPECT_FLOAT_EQ(z.zoom, c.zoomAfter);
+        EXPECT_NEAR(z.scrollPos, c.posAfter, 1e-6);
+    }
+    const CursorZoom none = WheelZoom(0, 1.0f, 0, 0.5, 1);
+    EXPECT_EQ(none.zoom, 1.0f);
+    EXPECT_EQ(none.scrollPos, 0);
+}
+
+TEST(WheelZoom, TheTimeUnderThePointerStaysThere)
+{
+    const int64_t last = 123'456'789;
+    const int width = 1000;
+    float zoom = 1.0f;
+    double pos = 0;
+    for (int notch = 0; notch < 12; ++notch) {
+        const VisibleSpan before = VisibleRange(last, pos, zoom);
+        const int64_t pointed = ColumnToTime(300, before, width);
+        const CursorZoom z = WheelZoom(last, zoom, pos, 0.3, 1);
+        zoom = z.zoom;
+        pos = z.scrollPos;
+        const VisibleSpan after = VisibleRange(last, pos, zoom);
+        // Within a column of the new span and the single-precision start's error.
+        EXPECT_NEAR(static_cast<double>(ColumnToTime(300, after, width)), static_cast<double>(pointed),
+                    after.span / width + last * 1e-7 + 1)
+            << "notch " << notch;
+    }
+}
+
+TEST(CentredPosition, PutsTheTimeInTheMiddleWherePossible)
+{
+    EXPECT_DOUBLE_EQ(CentredPosition(500, 1000, 4.0f), 3750);  // span 250 from 375
+    EXPECT_DOUBLE_EQ(CentredPosition(10, 1000, 4.0f), 0);      // the start of the file
+    EXPECT_DOUBLE_EQ(CentredPosition(990, 1000, 4.0f), 7500);  // its end
+    EXPECT_DOUBLE_EQ(CentredPosition(500, 1000, 1.0f), 0);     // all of it shows
+    EXPECT_DOUBLE_EQ(CentredPosition(500, 0, 1.0f), 0);
+}
+
+}  // namespace

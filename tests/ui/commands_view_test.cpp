@@ -5,6 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QScrollBar>
 #include <QSettings>
@@ -23,6 +28,8 @@
 #include "ui/support/main_frame_fixture.h"
 #include "ui/support/scripted_dialogs.h"
 #include "ui/wave/quorlin_view.h"
+#include "waveform/time_axis.h"
+#include "waveform/transition_queries.h"
 
 namespace {
 
@@ -415,12 +422,12 @@ TEST_F(CommandsTest, CommentsGoInAtTheInsertionPoint)
     EXPECT_EQ(view->m_insertPoint, 3);
 }
 
-TEST_F(CommandsTest, GeneralHelpShowsEightParagraphs)
+TEST_F(CommandsTest, GeneralHelpShowsNineParagraphs)
 {
     view->OnGeneralHelp();
     ASSERT_EQ(dialogs.helpTexts.size(), 1u);
     const QStringList paragraphs = dialogs.helpTexts[0].split("\n\n");
-    ASSERT_EQ(paragraphs.size(), 8);
+    ASSERT_EQ(paragraphs.size(), 9);
     EXPECT_EQ(paragraphs[0], "\t\t\tQuorlin");
     EXPECT_TRUE(paragraphs[1].startsWith("The first step is to open a VCD file using "
                                          "\"File->Open VCD File...\""));
@@ -429,10 +436,15 @@ TEST_F(CommandsTest, GeneralHelpShowsEightParagraphs)
     EXPECT_TRUE(paragraphs[3].contains("The \"Zoom Between Cursors\" menu pick is handy."));
     EXPECT_TRUE(paragraphs[4].contains("copied with \"Edit->Copy\". Click with the right"));
     EXPECT_TRUE(paragraphs[5].startsWith("The format of the display can be changed"));
-    EXPECT_EQ(paragraphs[6], "Send complaints or questions to:");
-    EXPECT_TRUE(paragraphs[7].startsWith(QString(19, ' ')));
-    EXPECT_NE(paragraphs[7][19], ' ');
-    EXPECT_TRUE(paragraphs[7].contains('@'));
+    // The wheel and every key the menus show.
+    EXPECT_TRUE(paragraphs[6].startsWith("The mouse wheel scrolls the traces"));
+    for (const char* key : {"I or <CTRL>+", "O or <CTRL>-", "F or <CTRL>0", "Z or <CTRL>B", "<TAB> or <CTRL><RIGHT>",
+                            "<SHIFT><TAB> or <CTRL><LEFT>", "C centres", "F5 or <CTRL>R"})
+        EXPECT_TRUE(paragraphs[6].contains(key)) << key;
+    EXPECT_EQ(paragraphs[7], "Send complaints or questions to:");
+    EXPECT_TRUE(paragraphs[8].startsWith(QString(19, ' ')));
+    EXPECT_NE(paragraphs[8][19], ' ');
+    EXPECT_TRUE(paragraphs[8].contains('@'));
 }
 
 TEST_F(CommandsTest, OpenVcdFileAsksLoadsAndRemembersTheDirectory)
@@ -603,6 +615,189 @@ TEST_F(CommandsTest, FailedConfigurationFilesSaySoAndChangeNothing)
     view->OnOpenConfigFile();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(view->m_traces.GetCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys reach the commands from anywhere in the window.
+TEST_F(CommandsTest, KeysZoomStepAndCentre)
+{
+    LoadDesign();
+    ShowRows({"top.clk"});
+    view->m_traces.Select(0);
+    view->UpdateCommandState();
+    QTest::keyClick(frame.get(), Qt::Key_I);
+    QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(view->m_zoom, 4.0f);
+    QTest::keyClick(frame.get(), Qt::Key_Tab);
+    EXPECT_EQ(view->m_cursorTime[0], 100);
+    QTest::keyClick(frame.get(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(view->m_cursorTime[0], 200);
+    QTest::keyClick(frame.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_cursorTime[0], 100);
+
+    // C1 at 700 lies outside 0 .. 250: "Centre on C1" brings it to the middle.
+    view->m_cursorTime[0] = 700;
+    QTest::keyClick(frame.get(), Qt::Key_C);
+    const VisibleSpan range = VisibleRange(view->LastTime(), view->m_timeScroll.pos, view->m_zoom);
+    // 575 give or take the single-precision start (574) and a time unit's columns.
+    EXPECT_NEAR(static_cast<double>(range.start), 575, 1);
+    EXPECT_NEAR(CursorColumn(700, range, view->m_waveRect.width()), view->m_waveRect.width() / 2, 5);
+    QTest::keyClick(frame.get(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view->m_zoom, 1.0f);
+    EXPECT_EQ(view->m_timeScroll.pos, 0);
+}
+
+const char* const kRerunVcd = R"($timescale 1ns $end
+$scope module top $end
+$var wire 1 ! clk $end
+$var wire 8 # bus [7:0] $end
+$upscope $end
+$enddefinitions $end
+#0
+$dumpvars
+1!
+b101 #
+$end
+#2000
+0!
+)";
+
+// A new simulation run rewrote the dump: Reload shows it with the same rows,
+// formats, comments, cursors and zoom, and says which rows lost their net.
+TEST_F(CommandsTest, ReloadKeepsTheViewOverTheNewDump)
+{
+    LoadDesign();
+    ShowRows({"top.clk", "#a comment", "top.bus[7:0]", "top.cpu.state[3:0]"});
+    view->m_traces.SetFormat(2, DisplayFormat::Binary);
+    view->m_cursorTime = {300, 600};
+    view->OnZoomIn();
+    view->m_timeScroll.pos = 2000;
+    WriteFile("design.vcd", kRerunVcd);
+
+    QTest::keyClick(frame.get(), Qt::Key_F5);
+    EXPECT_EQ(view->LastTime(), 2000);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "a comment", "bus[7:0]"}));
+    EXPECT_EQ(view->m_traces.GetFormat(2), DisplayFormat::Binary);
+    EXPECT_EQ(view->m_cursorTime, (std::array<int64_t, 2>{300, 600}));
+    EXPECT_EQ(view->m_zoom, 2.0f);
+    EXPECT_EQ(view->m_timeScroll.pos, 2000);
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              "1 net row names no net of the reloaded " + dir.filePath("design.vcd"));
+    EXPECT_EQ(frame->windowTitle(), dir.filePath("design.vcd") + " - Quorlin");
+    // The values come from the new file: bus is 5 at C1.
+    std::string value;
+    ValueAtTime(view->m_database, view->m_traces.GetNode(2), 300, DisplayFormat::Unsigned, value);
+    EXPECT_EQ(value.substr(0, 1), "5");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // Ctrl+R does the same; nothing loaded does nothing.
+    QTest::keyClick(frame.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(view->m_traces.GetCount(), 3);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+}
+
+// The time ruler takes rows above the areas only while it shows: switched
+// off, every rectangle is where the seed puts it.
+TEST_F(CommandsTest, TimeRulerMakesRoomOnlyWhileShown)
+{
+    LoadDesign();
+    const QRect names = view->m_namesRect, wave = view->m_waveRect, readout = view->m_readoutRect;
+    QAction* ruler = frame->FindAction("Time Ruler");
+    ASSERT_NE(ruler, nullptr);
+    ruler->trigger();
+    EXPECT_TRUE(view->TimeRulerShown());
+    EXPECT_EQ(view->m_readoutRect, readout);
+    EXPECT_EQ(view->m_waveRect.top(), wave.top() + view->m_rowHeight + 6);
+    EXPECT_EQ(view->m_rulerRect.left(), wave.left());
+    // Ticks in the ruler: 1000 ns over the wave area, every 100 ns (the one
+    // at 1000 falls on the area's right edge, just outside it).
+    int ticks = 0;
+    const int y = view->m_rulerRect.bottom();
+    for (int x = wave.left(); x <= wave.right(); ++x)
+        ticks += Pixel(x, y) == QColor(160, 160, 160);
+    EXPECT_EQ(ticks, 10);
+    EXPECT_TRUE(ReadSetting(kTimeRulerKey, false).toBool());
+
+    ruler->trigger();
+    EXPECT_EQ(view->m_namesRect, names);
+    EXPECT_EQ(view->m_waveRect, wave);
+    EXPECT_EQ(view->m_readoutRect, readout);
+    EXPECT_TRUE(view->m_rulerRect.isEmpty());
+}
+
+TEST_F(CommandsTest, TextSizeStepsAndIsKept)
+{
+    LoadDesign();
+    ShowRows({"top.clk", "top.bus[7:0]"});
+    const int seedRow = view->m_rowHeight;
+    frame->FindAction("Larger Text")->trigger();
+    frame->FindAction("Larger Text")->trigger();
+    EXPECT_EQ(view->m_fontSize, 105);
+    EXPECT_EQ(view->m_smallFontSize, 96);
+    EXPECT_GT(view->m_rowHeight, seedRow);
+    EXPECT_EQ(ReadSetting(kTextSizeKey, 0).toInt(), 2);
+    {
+        CQuorlinView another;  // a new window starts with the kept size
+        EXPECT_EQ(another.m_fontSize, 105);
+    }
+    for (int i = 0; i < 20; ++i)
+        frame->FindAction("Smaller Text")->trigger();
+    EXPECT_EQ(view->TextSizeStep(), -3);  // the smallest step
+    EXPECT_LT(view->m_rowHeight, seedRow);
+    for (int i = 0; i < 3; ++i)
+        frame->FindAction("Larger Text")->trigger();
+    EXPECT_EQ(view->m_rowHeight, seedRow);
+    EXPECT_EQ(view->m_fontSize, 85);
+}
+
+void Drop(QWidget* target, const QString& path)
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (enter.isAccepted()) {
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    delete data;
+}
+
+// A dump or a .do file dropped on the window opens; other files are refused.
+// Every dump that loads goes to the front of File > Recent Files.
+TEST_F(CommandsTest, DroppedFilesOpenAndRecentFilesRemember)
+{
+    const QString design = WriteFile("design.vcd", kDesignVcd);
+    Drop(frame.get(), design);
+    EXPECT_EQ(view->LastTime(), 1000);
+    const QString list = WriteFile("list.do", "Quorlin Config File\n<Net> top.clk\n");
+    Drop(frame.get(), list);
+    EXPECT_EQ(Names(), std::vector<std::string>{"clk"});
+    Drop(frame.get(), WriteFile("notes.txt", "hello"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"clk"});
+
+    const QString other = WriteFile("other.vcd", kOtherVcd);
+    Open(other);
+    for (int i = 0; i < 9; ++i)
+        Open(WriteFile(QStringLiteral("run%1.vcd").arg(i), kOtherVcd));
+    Open(design);
+    const QStringList recent = ReadSetting(kRecentFilesKey, QStringList()).toStringList();
+    ASSERT_EQ(recent.size(), 8);
+    EXPECT_EQ(recent[0], design);
+    EXPECT_EQ(recent[1], dir.filePath("run8.vcd"));
+    EXPECT_FALSE(recent.contains(other));  // pushed out by the later runs
+
+    // The submenu lists them; choosing one opens it.
+    QMenu* menu = frame->FindAction("Recent Files")->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 8);
+    EXPECT_EQ(menu->actions()[1]->text(), "&2 " + dir.filePath("run8.vcd"));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(view->LastTime(), 5000);
 }
 
 }  // namespace

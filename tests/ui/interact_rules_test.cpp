@@ -9,6 +9,7 @@
 
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
+#include "ui/common/wheel_steps.h"
 #include "ui/wave/cursor_rules.h"
 #include "ui/wave/pointer_rules.h"
 #include "ui/wave/selection_click_rules.h"
@@ -275,6 +276,30 @@ TEST_F(CursorPlacement, StepsSkipSelectedCommentsAndNeedANet)
     EXPECT_EQ(SteppedCursorTime(db, traces, 100, StepDirection::Next), 400);
     traces.Select(0);  // clk comes first now
     EXPECT_EQ(SteppedCursorTime(db, traces, 100, StepDirection::Next), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A notch of a common wheel gives its steps at once; the small deltas of a
+// high-resolution wheel add up to the same, with nothing lost on the way.
+TEST(WheelSteps, NotchesAndTheirPartsAddUp)
+{
+    WheelSteps notch;
+    EXPECT_EQ(notch.Take(-120, 3), -3);
+    EXPECT_EQ(notch.Take(240, 3), 6);
+
+    WheelSteps fine;
+    int total = 0;
+    for (int i = 0; i < 15; ++i)
+        total += fine.Take(8, 3);  // 15 eighths of a notch: one notch
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(fine.Take(30, 3), 0);   // three quarters of a step kept...
+    EXPECT_EQ(fine.Take(-30, 3), 0);  // ...and given back by motion the other way
+    EXPECT_EQ(fine.Take(40, 3), 1);
+    fine.Reset();
+    EXPECT_EQ(fine.Take(20, 3), 0);  // half a step: nothing carried from before
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -21,6 +22,7 @@
 #include "ui/support/main_frame_fixture.h"
 #include "ui/support/scripted_dialogs.h"
 #include "ui/wave/quorlin_view.h"
+#include "waveform/time_axis.h"
 
 namespace {
 
@@ -380,6 +382,68 @@ TEST_F(MouseTest, TheSizingPointerShowsOverTheDividers)
     EXPECT_EQ(view->cursor().shape(), Qt::SizeHorCursor);
     Move({view->m_waveLeft + 1, 200}, Qt::NoButton);
     EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
+
+}  // namespace
+
+namespace {
+
+class WheelTest : public MouseTest {
+protected:
+    void Wheel(QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWheelEvent event(QPointF(at), view->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+    }
+    QPoint OverWave() const { return {WaveX(300), RowY(1)}; }
+};
+
+// Over every area the wheel scrolls three rows a notch, and a fine wheel's
+// small steps add up to the same.
+TEST_F(WheelTest, WheelScrollsRowsOverEveryArea)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back(i % 2 ? "top.clk" : "top.tick");
+    ShowRows(rows);
+    const int rowUnits = static_cast<int>(3 * view->m_rowHeight / view->m_vertScroll.scale);
+    for (const QPoint at : {OverWave(), QPoint(view->m_namesRect.center()), QPoint(view->m_valuesRect.center())}) {
+        view->m_vertScroll.pos = 0;
+        Wheel(at, {0, -120});
+        EXPECT_NEAR(view->m_vertScroll.pos, rowUnits, 1);
+        EXPECT_EQ(view->m_vertScroll.Bar().value(), static_cast<int>(view->m_vertScroll.pos));
+        for (int i = 0; i < 8; ++i)
+            Wheel(at, {0, -15});
+        EXPECT_NEAR(view->m_vertScroll.pos, 2 * rowUnits, 2);
+        Wheel(at, {0, 240});
+        EXPECT_EQ(view->m_vertScroll.pos, 0);  // and not past the top
+    }
+    // The rows really moved: the first visible row is now further down.
+    Wheel(OverWave(), {0, -1200});
+    EXPECT_GT(view->m_firstVisibleRow, 20);
+}
+
+TEST_F(WheelTest, ShiftOrSidewaysScrollsTimeAndCtrlZoomsAroundThePointer)
+{
+    ShowRows({"top.clk"});
+    Wheel(OverWave(), {0, 120}, Qt::ControlModifier);
+    EXPECT_EQ(view->m_zoom, 2.0f);
+    // The time under the pointer (300) stays under it.
+    const VisibleSpan range = VisibleRange(view->LastTime(), view->m_timeScroll.pos, view->m_zoom);
+    EXPECT_NEAR(ColumnToTime(300, range, view->m_waveRect.width()), 300, 2);
+
+    const double pos = view->m_timeScroll.pos;
+    Wheel(OverWave(), {0, -120}, Qt::ShiftModifier);  // down: later times
+    EXPECT_NEAR(view->m_timeScroll.pos, pos + 3 * view->m_timeScroll.LineStep(), 1e-9);
+    Wheel(OverWave(), {120, 0});  // a touchpad's sideways motion back
+    EXPECT_NEAR(view->m_timeScroll.pos, pos, 1e-9);
+    EXPECT_EQ(view->m_vertScroll.pos, 0);  // no rows moved
+
+    Wheel(OverWave(), {0, -120}, Qt::ControlModifier);
+    Wheel(OverWave(), {0, -120}, Qt::ControlModifier);
+    EXPECT_EQ(view->m_zoom, 1.0f);  // never beyond the whole file
+    EXPECT_EQ(view->m_timeScroll.pos, 0);
 }
 
 }  // namespace

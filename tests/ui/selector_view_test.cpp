@@ -178,13 +178,13 @@ TEST_F(SelectorTest, WindowMenuToolbarAndStatusBar)
             entry += item->isSeparator() ? QStringLiteral(" |") : " " + item->text();
         menus.push_back(entry);
     }
-    EXPECT_EQ(menus, (std::vector<QString>{"File: Close",
-                                           "Edit: Cut Copy Paste | Select All Select None | Add To Wave",
-                                           "Help: General Help ..."}));
+    EXPECT_EQ(menus, (std::vector<QString>{"&File: &Close",
+                                           "&Edit: Cu&t &Copy &Paste | Select &All Select &None | Add To &Wave",
+                                           "&Help: &General Help ..."}));
 
     std::vector<QString> buttons;
     for (QAction* a : selector->ToolBar().actions()) {
-        buttons.push_back(a->isSeparator() ? QStringLiteral("|") : a->text());
+        buttons.push_back(a->isSeparator() ? QStringLiteral("|") : a->toolTip());
         if (!a->isSeparator()) {
             EXPECT_EQ(a->icon().actualSize(QSize(16, 15)), QSize(16, 15)) << a->text().toStdString();
         }

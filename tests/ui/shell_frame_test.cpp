@@ -66,22 +66,64 @@ TEST_F(FrameTest, MenusHoldEveryItemInOrder)
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions())
         titles << top->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "Format", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "F&ormat", "&Help"}));
 
-    EXPECT_EQ(Items("&File"), QStringList({"&Open VCD File...\tCtrl+O", "-", "Open Config File ...",
-                                           "&Save Config File ...", "-", "&Print...\tCtrl+P",
-                                           "Print Pre&view", "P&rint Setup...", "-", "E&xit"}));
+    EXPECT_EQ(Items("&File"), QStringList({"&Open VCD File...\tCtrl+O", "-", "Re&load\tF5", "Recent &Files", "-",
+                                           "Open &Config File ...", "&Save Config File ...", "-",
+                                           "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
+                                           "E&xit"}));
     EXPECT_EQ(Items("&Edit"),
-              QStringList({"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select All",
-                           "Select None", "-", "Insert Signals ...", "Insert Comment ..."}));
+              QStringList({"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "-", "Select &All",
+                           "Select &None", "-", "Insert &Signals ...", "Insert Co&mment ..."}));
     EXPECT_EQ(Items("&View"),
-              QStringList({"&Toolbar", "&Status Bar", "-", "Zoom In", "Zoom Out", "Zoom Full",
-                           "Zoom Between Cursors", "-", "Move Cursor To Next Transition",
-                           "Move Cursor To Previous Transition"}));
-    EXPECT_EQ(Items("Format"),
-              QStringList({"Display Selected Hex", "Display Selected Unsigned Decimal",
-                           "Display Selected Signed Decimal", "Display Selected Binary"}));
-    EXPECT_EQ(Items("&Help"), QStringList({"&About Quorlin...", "General Help ..."}));
+              QStringList({"&Toolbar", "&Status Bar", "Time &Ruler", "&Larger Text", "S&maller Text", "-",
+                           "Zoom &In\tI", "Zoom &Out\tO", "Zoom &Full\tF", "Zoom &Between Cursors\tZ", "-",
+                           "Move Cursor To &Next Transition\tTab", "Move Cursor To &Previous Transition\tShift+Tab",
+                           "&Centre on C1\tC"}));
+    EXPECT_EQ(Items("F&ormat"),
+              QStringList({"Display Selected &Hex", "Display Selected &Unsigned Decimal",
+                           "Display Selected &Signed Decimal", "Display Selected &Binary"}));
+    EXPECT_EQ(Items("&Help"), QStringList({"&About Quorlin...", "&General Help ..."}));
+}
+
+// Every menu's mnemonics are distinct, so Alt and a letter reaches one item.
+TEST_F(FrameTest, MnemonicsAreDistinctInEachMenu)
+{
+    for (QAction* top : frame->menuBar()->actions()) {
+        QStringList letters;
+        for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const qsizetype amp = item->text().indexOf('&');
+            ASSERT_GE(amp, 0) << item->text().toStdString();
+            const QString letter = item->text().mid(amp + 1, 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+            letters << letter;
+        }
+    }
+}
+
+// Keys users of other viewers know, and the desktop's usual ones beside them.
+TEST_F(FrameTest, ViewCommandsHaveTheirKeys)
+{
+    struct Case {
+        const char* command;
+        QList<QKeySequence> keys;
+    } const cases[] = {
+        {"Zoom In", {QKeySequence("I"), QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}},
+        {"Zoom Out", {QKeySequence("O"), QKeySequence("Ctrl+-")}},
+        {"Zoom Full", {QKeySequence("F"), QKeySequence("Ctrl+0")}},
+        {"Zoom Between Cursors", {QKeySequence("Z"), QKeySequence("Ctrl+B")}},
+        {"Move Cursor To Next Transition", {QKeySequence("Tab"), QKeySequence("Ctrl+Right")}},
+        {"Move Cursor To Previous Transition", {QKeySequence("Shift+Tab"), QKeySequence("Ctrl+Left")}},
+        {"Centre on C1", {QKeySequence("C")}},
+        {"Reload", {QKeySequence("F5"), QKeySequence("Ctrl+R")}},
+    };
+    for (const Case& c : cases) {
+        QAction* action = frame->FindAction(c.command);
+        ASSERT_NE(action, nullptr) << c.command;
+        EXPECT_EQ(action->shortcuts(), c.keys) << c.command;
+    }
 }
 
 TEST_F(FrameTest, SecondShortcutsOfTheEditCommands)

@@ -133,6 +133,22 @@ TEST(ScrollModel, StepRules)
     }
 }
 
+TEST(ScrollModel, WheelMovesWithinTheRange)
+{
+    ScrollState s;
+    s.page = 3000;
+    s.pos = 1000;
+    EXPECT_TRUE(s.ScrollBy(450));
+    EXPECT_EQ(s.pos, 1450);
+    EXPECT_TRUE(s.ScrollBy(9000));
+    EXPECT_EQ(s.pos, 7000);  // 10000 - page
+    EXPECT_FALSE(s.ScrollBy(10));
+    EXPECT_TRUE(s.ScrollBy(-8000));
+    EXPECT_EQ(s.pos, 0);
+    s.page = 10000;
+    EXPECT_FALSE(s.ScrollBy(200));  // everything shows
+}
+
 TEST(ScrollModel, TimeArrowsMoveATenthOfThePage)
 {
     EXPECT_EQ(TimeLineStep(10000), 1000);

@@ -87,19 +87,18 @@ void ReportUnusable(const std::string& path, const std::string& why)
 
 }  // namespace
 
-std::string ReadDirectorySetting(const char* key)
+QVariant ReadSetting(const char* key, const QVariant& fallback)
 {
     const QString path = StorePath();
     const std::string why = WhyUnreadable(path.toStdString());
-    QString stored;
-    if (why.empty())
-        stored = QSettings(path, QSettings::NativeFormat).value(QLatin1String(key)).toString();
-    else
+    if (!why.empty()) {
         ReportUnusable(path.toStdString(), why);
-    return (stored.isEmpty() ? QDir::homePath() : stored).toStdString();
+        return fallback;
+    }
+    return QSettings(path, QSettings::NativeFormat).value(QLatin1String(key), fallback);
 }
 
-void WriteDirectorySetting(const char* key, const std::string& directory)
+void WriteSetting(const char* key, const QVariant& value)
 {
     const QString path = StorePath();
     // Writing reads the file first, so it must pass both looks.
@@ -108,11 +107,22 @@ void WriteDirectorySetting(const char* key, const std::string& directory)
         why = WhyUnwritable(path.toStdString());
     if (why.empty()) {
         QSettings store(path, QSettings::NativeFormat);
-        store.setValue(QLatin1String(key), QString::fromStdString(directory));
+        store.setValue(QLatin1String(key), value);
         store.sync();
         if (store.status() != QSettings::NoError)
             why = "could not be written";
     }
     if (!why.empty())
         ReportUnusable(path.toStdString(), why);
+}
+
+std::string ReadDirectorySetting(const char* key)
+{
+    const QString stored = ReadSetting(key, QString()).toString();
+    return (stored.isEmpty() ? QDir::homePath() : stored).toStdString();
+}
+
+void WriteDirectorySetting(const char* key, const std::string& directory)
+{
+    WriteSetting(key, QString::fromStdString(directory));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The two per-user settings: the directories last used for VCD files
-// ("FilePath") and configuration files ("DoFilePath"). They live in the
+// The per-user settings: the directories last used for VCD files
+// ("FilePath") and configuration files ("DoFilePath"), and the viewer's own
+// choices (recent files, text size, time ruler). They live in the
 // store of organisation "Ostrevane", application "Quorlin", as top-level keys
 // (a plain [General] section of the INI file).
 //
@@ -8,10 +9,18 @@
 // another kind beside it, or a failed write) never blocks or stops the
 // program: it is reported once on standard error, reading gives the
 // defaults and writing leaves it as it is.
+#include <QVariant>
 #include <string>
 
 inline constexpr const char* kVcdDirKey = "FilePath";
 inline constexpr const char* kConfigDirKey = "DoFilePath";
+inline constexpr const char* kRecentFilesKey = "RecentFiles";
+inline constexpr const char* kTextSizeKey = "TextSizeStep";
+inline constexpr const char* kTimeRulerKey = "TimeRuler";
+
+// A stored value, or `fallback` when none is stored or the store is unusable.
+QVariant ReadSetting(const char* key, const QVariant& fallback);
+void WriteSetting(const char* key, const QVariant& value);
 
 // The stored directory, or the home directory when none is stored.
 std::string ReadDirectorySetting(const char* key);

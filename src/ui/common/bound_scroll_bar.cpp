@@ -53,3 +53,11 @@ void BoundScrollBar::OnAction(int sliderAction)
     if (moved)
         m_scrolled();
 }
+
+void BoundScrollBar::ScrollBy(double units)
+{
+    if (!ScrollState::ScrollBy(units))
+        return;
+    Show();
+    m_scrolled();
+}

@@ -19,6 +19,9 @@ public:
     // Puts the state on the bar: positions 0 .. 10000 - page, the thumb as
     // long as the page, the arrows' step and the position.
     void Show();
+    // Moves the position by `units` as a user's scrolling does (the wheel):
+    // shown on the bar, and `scrolled` runs when it moved.
+    void ScrollBy(double units);
 
 private:
     void OnAction(int sliderAction);

@@ -76,3 +76,12 @@ bool ScrollState::Scroll(ScrollAction action, double thumb)
     pos = *target;
     return true;
 }
+
+bool ScrollState::ScrollBy(double units)
+{
+    const double target = ClampScroll(pos + units, page);
+    if (target == pos)
+        return false;
+    pos = target;
+    return true;
+}

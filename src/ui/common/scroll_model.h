@@ -64,4 +64,6 @@ struct ScrollState {
     // Applies the user's action, `thumb` being the dragged thumb's position;
     // true when the position changed.
     bool Scroll(ScrollAction action, double thumb);
+    // Moves the position by `units` (the wheel), clamped; true when it changed.
+    bool ScrollBy(double units);
 };

@@ -1,6 +1,8 @@
 #include "ui/selector/sig_select_view.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -338,6 +340,38 @@ void CSigSelectView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonUp();
+}
+
+// The wheel scrolls the pane under the pointer: the module and net columns
+// sideways, the chosen list by rows (sideways with Shift or a sideways motion).
+void CSigSelectView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint angle = event->angleDelta();
+    const bool sideways = (event->modifiers() & Qt::ShiftModifier) || angle.x() != 0;
+    const int delta = angle.x() != 0 ? angle.x() : angle.y();
+    const double lines = QApplication::wheelScrollLines();
+    BoundScrollBar* bar = nullptr;
+    double unitsPerNotch = lines * kScrollLineStep;
+    switch (SelectorPaneAt(m_geometry, point.x(), point.y())) {
+    case PaneModules: bar = &m_moduleScroll; break;
+    case PaneNets: bar = &m_netScroll; break;
+    case PaneChosen:
+        bar = sideways ? &m_listHScroll : &m_listVScroll;
+        if (!sideways && m_listVScroll.scale > 0.0f)
+            unitsPerNotch = lines * m_rowHeight / m_listVScroll.scale;
+        break;
+    default: break;
+    }
+    if (bar) {
+        if (bar != m_wheelBar)
+            m_wheelSteps.Reset();
+        m_wheelBar = bar;
+        // Wheel up goes back: the position goes down.
+        if (const int units = m_wheelSteps.Take(-delta, unitsPerNotch))
+            bar->ScrollBy(units);
+    }
+    event->accept();
 }
 
 void CSigSelectView::OnLButtonDown(bool shift, bool ctrl, int x, int y)

@@ -16,6 +16,7 @@
 
 #include "tracelist/trace_list.h"
 #include "ui/common/bound_scroll_bar.h"
+#include "ui/common/wheel_steps.h"
 #include "ui/selector/scope_listing.h"
 #include "ui/selector/selector_geometry.h"
 #include "ui/selector/text_width_cache.h"
@@ -82,6 +83,9 @@ public:
     BoundScrollBar m_netScroll;     // id 1010
     BoundScrollBar m_listHScroll;   // id 1011
     BoundScrollBar m_listVScroll;   // id 1012
+    // The part of a step the wheel has moved so far, and the bar it moves.
+    WheelSteps m_wheelSteps;
+    const BoundScrollBar* m_wheelBar = nullptr;
 
     QLineEdit m_moduleFilterEdit{this};  // id 1006
     QLineEdit m_netFilterEdit{this};     // id 1007
@@ -110,6 +114,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     SignalDatabase& Database() const;

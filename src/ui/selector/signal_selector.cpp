@@ -45,27 +45,27 @@ std::vector<Command> CSignalSelector::Commands()
 {
     CSigSelectView* view = &m_selectView;
     const auto on = [view](void (CSigSelectView::*handler)()) { return [view, handler] { (view->*handler)(); }; };
-    const QString file = QStringLiteral("File");
-    const QString edit = QStringLiteral("Edit");
-    const QString help = QStringLiteral("Help");
+    const QString file = QStringLiteral("&File");
+    const QString edit = QStringLiteral("&Edit");
+    const QString help = QStringLiteral("&Help");
     return {
-        {CmdSelectorClose, file, "Close", "", {}, "", [] { g_pWaveView->DismissSelector(false); }},
+        {CmdSelectorClose, file, "&Close", "", {}, "", [] { g_pWaveView->DismissSelector(false); }},
 
-        {CmdCut, edit, "Cut", "Cut the selection and put it on the Clipboard\nCut", {}, ":/selector/icons/cut.xpm",
+        {CmdCut, edit, "Cu&t", "Cut the selection and put it on the Clipboard\nCut", {}, ":/selector/icons/cut.xpm",
          on(&CSigSelectView::OnCut)},
-        {CmdCopy, edit, "Copy", "Copy the selection and put it on the Clipboard\nCopy", {},
+        {CmdCopy, edit, "&Copy", "Copy the selection and put it on the Clipboard\nCopy", {},
          ":/selector/icons/copy.xpm", on(&CSigSelectView::OnCopy)},
-        {CmdPaste, edit, "Paste", "Insert Clipboard contents\nPaste", {}, ":/selector/icons/paste.xpm",
+        {CmdPaste, edit, "&Paste", "Insert Clipboard contents\nPaste", {}, ":/selector/icons/paste.xpm",
          on(&CSigSelectView::OnPaste)},
         Separator(edit),
-        {CmdSelectAll, edit, "Select All", "Select the entire document\nSelect All", {}, "",
+        {CmdSelectAll, edit, "Select &All", "Select the entire document\nSelect All", {}, "",
          on(&CSigSelectView::OnSelectAll)},
-        {CmdSelectNone, edit, "Select None", "Unselect all nets", {}, "", on(&CSigSelectView::OnSelectNone)},
+        {CmdSelectNone, edit, "Select &None", "Unselect all nets", {}, "", on(&CSigSelectView::OnSelectNone)},
         Separator(edit),
-        {CmdAddToWave, edit, "Add To Wave", "Add Signals to Waveform\nAdd To Wave", {},
+        {CmdAddToWave, edit, "Add To &Wave", "Add Signals to Waveform\nAdd To Wave", {},
          ":/selector/icons/add_to_wave.xpm", [] { g_pWaveView->DismissSelector(true); }},
 
-        {CmdSelectorHelp, help, "General Help ...", "", {}, "", [this] { OnGeneralHelp(); }},
+        {CmdSelectorHelp, help, "&General Help ...", "", {}, "", [this] { OnGeneralHelp(); }},
     };
 }
 

@@ -3,12 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "ui/common/app_settings.h"
 #include "ui/common/command_table.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/wave/quorlin_view.h"
@@ -24,6 +30,14 @@ QString PlainText(const QString& menuText)
     QString text = menuText;
     text.remove(QLatin1Char('&'));
     return text;
+}
+
+QList<QKeySequence> Keys(std::initializer_list<QKeyCombination> keys)
+{
+    QList<QKeySequence> sequences;
+    for (QKeyCombination key : keys)
+        sequences.push_back(QKeySequence(key));
+    return sequences;
 }
 
 QLabel* IndicatorPane(const QString& text, QWidget* parent)
@@ -49,6 +63,7 @@ CMainFrame::CMainFrame()
     m_commands = std::make_unique<CommandTable>(*this, Commands());
     CreateToolBar();
     CreateStatusBar();
+    CreateViewerCommands();
     m_view->m_statusLine = this;
 
     connect(m_view, &CQuorlinView::CommandEnablingChanged, this, &CMainFrame::EnableSelectionCommands);
@@ -87,13 +102,18 @@ std::vector<Command> CMainFrame::Commands()
     const QString file = QStringLiteral("&File");
     const QString edit = QStringLiteral("&Edit");
     const QString show = QStringLiteral("&View");
-    const QString format = QStringLiteral("Format");
+    const QString format = QStringLiteral("F&ormat");
     const QString help = QStringLiteral("&Help");
     return {
         {CmdOpenVcdFile, file, "&Open VCD File...", "Open a Value Change Dump File\nOpen",
          {QKeySequence(Qt::CTRL | Qt::Key_O)}, ":/icons/open.xpm", on(&CQuorlinView::OnOpenVcdFile)},
         Separator(file),
-        {CmdOpenConfigFile, file, "Open Config File ...", "", {}, "", on(&CQuorlinView::OnOpenConfigFile)},
+        {CmdReload, file, "Re&load", "Read the dump again, keeping the traces and the view\nReload",
+         Keys({Qt::Key_F5, Qt::CTRL | Qt::Key_R}), "", [this] { m_view->OnReload(); }},
+        // The frame fills the submenu each time it opens.
+        {CmdRecentFiles, file, "Recent &Files", "Open a dump opened lately", {}, "", nullptr},
+        Separator(file),
+        {CmdOpenConfigFile, file, "Open &Config File ...", "", {}, "", on(&CQuorlinView::OnOpenConfigFile)},
         {CmdSaveConfigFile, file, "&Save Config File ...", "", {}, "", on(&CQuorlinView::OnSaveConfigFile)},
         Separator(file),
         {CmdPrint, file, "&Print...", "Print the active document\nPrint", {QKeySequence(Qt::CTRL | Qt::Key_P)},
@@ -116,45 +136,56 @@ std::vector<Command> CMainFrame::Commands()
          {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, ":/icons/paste.xpm",
          on(&CQuorlinView::OnPaste)},
         Separator(edit),
-        {CmdEditSelectAll, edit, "Select All", "Select the entire document\nSelect All", {}, "",
+        {CmdEditSelectAll, edit, "Select &All", "Select the entire document\nSelect All", {}, "",
          on(&CQuorlinView::OnSelectAll)},
-        {CmdEditSelectNone, edit, "Select None", "Unselect all nets", {}, "", on(&CQuorlinView::OnSelectNone)},
+        {CmdEditSelectNone, edit, "Select &None", "Unselect all nets", {}, "", on(&CQuorlinView::OnSelectNone)},
         Separator(edit),
-        {CmdInsertSignals, edit, "Insert Signals ...", "Browse design to add signals to the display\nInsert Signals",
+        {CmdInsertSignals, edit, "Insert &Signals ...", "Browse design to add signals to the display\nInsert Signals",
          {}, ":/icons/insert_signals.xpm", on(&CQuorlinView::OnInsertSignals)},
-        {CmdInsertComment, edit, "Insert Comment ...", "Insert comment into netlist", {}, "",
+        {CmdInsertComment, edit, "Insert Co&mment ...", "Insert comment into netlist", {}, "",
          on(&CQuorlinView::OnInsertComment)},
 
         // The two toggles follow their bars; CreateToolBar and CreateStatusBar wire them.
         {CmdToggleToolBar, show, "&Toolbar", "Show or hide the toolbar\nToggle ToolBar", {}, "", nullptr},
         {CmdToggleStatusBar, show, "&Status Bar", "Show or hide the status bar\nToggle StatusBar", {}, "", nullptr},
+        {CmdTimeRuler, show, "Time &Ruler", "Show or hide the time ruler over the waves\nTime Ruler", {}, "",
+         nullptr},
+        {CmdLargerText, show, "&Larger Text", "Show names, values and labels in larger text", {}, "",
+         [this] { m_view->StepTextSize(1); }},
+        {CmdSmallerText, show, "S&maller Text", "Show names, values and labels in smaller text", {}, "",
+         [this] { m_view->StepTextSize(-1); }},
         Separator(show),
-        {CmdZoomIn, show, "Zoom In", "Zoom In\nZoom In", {}, ":/icons/zoom_in.xpm", on(&CQuorlinView::OnZoomIn)},
-        {CmdZoomOut, show, "Zoom Out", "Zoom Out\nZoom Out", {}, ":/icons/zoom_out.xpm",
-         on(&CQuorlinView::OnZoomOut)},
-        {CmdZoomFull, show, "Zoom Full", "Full View\nFull View", {}, ":/icons/zoom_full.xpm",
-         on(&CQuorlinView::OnZoomFull)},
-        {CmdZoomBetweenCursors, show, "Zoom Between Cursors", "Zoom view between cursors\nZoom Between Cursors", {},
-         ":/icons/zoom_cursors.xpm", on(&CQuorlinView::OnZoomBetweenCursors)},
+        // Keys that users of other viewers know first, the desktop's usual ones beside them.
+        {CmdZoomIn, show, "Zoom &In", "Zoom In\nZoom In", Keys({Qt::Key_I, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}),
+         ":/icons/zoom_in.xpm", on(&CQuorlinView::OnZoomIn)},
+        {CmdZoomOut, show, "Zoom &Out", "Zoom Out\nZoom Out", Keys({Qt::Key_O, Qt::CTRL | Qt::Key_Minus}),
+         ":/icons/zoom_out.xpm", on(&CQuorlinView::OnZoomOut)},
+        {CmdZoomFull, show, "Zoom &Full", "Full View\nFull View", Keys({Qt::Key_F, Qt::CTRL | Qt::Key_0}),
+         ":/icons/zoom_full.xpm", on(&CQuorlinView::OnZoomFull)},
+        {CmdZoomBetweenCursors, show, "Zoom &Between Cursors", "Zoom view between cursors\nZoom Between Cursors",
+         Keys({Qt::Key_Z, Qt::CTRL | Qt::Key_B}), ":/icons/zoom_cursors.xpm", on(&CQuorlinView::OnZoomBetweenCursors)},
         Separator(show),
-        {CmdNextTransition, show, "Move Cursor To Next Transition", "Moves C1 to next transition\nNext Trans", {},
+        {CmdNextTransition, show, "Move Cursor To &Next Transition", "Moves C1 to next transition\nNext Trans",
+         Keys({Qt::Key_Tab, Qt::CTRL | Qt::Key_Right}),
          ":/icons/next_transition.xpm", on(&CQuorlinView::OnNextTransition)},
-        {CmdPreviousTransition, show, "Move Cursor To Previous Transition",
-         "Moves C1 to previous transition\nPrev Trans", {}, ":/icons/previous_transition.xpm",
+        {CmdPreviousTransition, show, "Move Cursor To &Previous Transition",
+         "Moves C1 to previous transition\nPrev Trans", Keys({Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_Left}), ":/icons/previous_transition.xpm",
          on(&CQuorlinView::OnPreviousTransition)},
+        {CmdCentreOnC1, show, "&Centre on C1", "Scroll so that C1 is in the middle of the wave area\nCentre on C1",
+         Keys({Qt::Key_C}), "", on(&CQuorlinView::OnCentreOnC1)},
 
-        {CmdDisplayHex, format, "Display Selected Hex", "Display selected waves in hex format", {}, "",
+        {CmdDisplayHex, format, "Display Selected &Hex", "Display selected waves in hex format", {}, "",
          on(&CQuorlinView::OnDisplayHex)},
-        {CmdDisplayUnsigned, format, "Display Selected Unsigned Decimal",
+        {CmdDisplayUnsigned, format, "Display Selected &Unsigned Decimal",
          "Display selected waves in unsigned decimal format", {}, "", on(&CQuorlinView::OnDisplayUnsigned)},
-        {CmdDisplaySigned, format, "Display Selected Signed Decimal",
+        {CmdDisplaySigned, format, "Display Selected &Signed Decimal",
          "Display selected waves in signed decimal format", {}, "", on(&CQuorlinView::OnDisplaySigned)},
-        {CmdDisplayBinary, format, "Display Selected Binary", "Display selected waves in binary format", {}, "",
+        {CmdDisplayBinary, format, "Display Selected &Binary", "Display selected waves in binary format", {}, "",
          on(&CQuorlinView::OnDisplayBinary)},
 
         {CmdAbout, help, "&About Quorlin...", "Display program information, version number and copyright\nAbout",
          {}, "", [] { Dialogs().ShowAbout(); }},
-        {CmdGeneralHelp, help, "General Help ...", "", {}, "", on(&CQuorlinView::OnGeneralHelp)},
+        {CmdGeneralHelp, help, "&General Help ...", "", {}, "", on(&CQuorlinView::OnGeneralHelp)},
     };
 }
 
@@ -192,6 +223,72 @@ void CMainFrame::CreateStatusBar()
     toggle->setCheckable(true);
     toggle->setChecked(true);
     connect(toggle, &QAction::toggled, m_statusBar, &QWidget::setVisible);
+}
+
+void CMainFrame::CreateViewerCommands()
+{
+    auto* recent = new QMenu(this);
+    Action(CmdRecentFiles)->setMenu(recent);
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentFiles(*recent); });
+
+    QAction* ruler = Action(CmdTimeRuler);
+    ruler->setCheckable(true);
+    ruler->setChecked(m_view->TimeRulerShown());
+    connect(ruler, &QAction::toggled, m_view, &CQuorlinView::SetTimeRuler);
+
+    setAcceptDrops(true);
+}
+
+void CMainFrame::FillRecentFiles(QMenu& menu)
+{
+    menu.clear();
+    const QStringList recent = ReadSetting(kRecentFilesKey, QStringList()).toStringList();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        connect(item, &QAction::triggered, this, [this, path] { OpenDroppedOrRecent(path); });
+    }
+    if (recent.isEmpty())
+        menu.addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+}
+
+void CMainFrame::OpenDroppedOrRecent(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".do"), Qt::CaseInsensitive)) {
+        m_view->OpenConfigFile(path);
+        return;
+    }
+    m_view->LoadVcdFile(path);
+    // A report about the previous file's list must not outlive it.
+    ClearMessage();
+}
+
+// One local file dropped on the window opens: a .do file as "Open Config
+// File ...", a dump as "Open VCD File...".
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenDroppedOrRecent(path);
+}
+
+QString CMainFrame::DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls()[0].isLocalFile())
+        return {};
+    const QString path = data->urls()[0].toLocalFile();
+    for (const char* suffix : {".vcd", ".trc", ".fst", ".do"})
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return path;
+    return {};
 }
 
 QAction* CMainFrame::Action(int command) const

@@ -10,6 +10,8 @@
 
 class QAction;
 class QLabel;
+class QMenu;
+class QMimeData;
 class QStatusBar;
 class QToolBar;
 class CQuorlinView;
@@ -38,6 +40,12 @@ enum MainCommand : int {
     CmdZoomBetweenCursors = 32785,
     CmdNextTransition = 32796,
     CmdPreviousTransition = 32797,
+    CmdCentreOnC1 = 33001,
+    CmdReload = 33002,
+    CmdRecentFiles = 33003,
+    CmdTimeRuler = 33004,
+    CmdLargerText = 33005,
+    CmdSmallerText = 33006,
     CmdDisplayHex = 32790,
     CmdDisplayUnsigned = 32791,
     CmdDisplaySigned = 32792,
@@ -69,6 +77,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,6 +86,12 @@ private:
     std::vector<Command> Commands();
     void CreateToolBar();
     void CreateStatusBar();
+    // Recent Files, Time Ruler and dropping files on the window.
+    void CreateViewerCommands();
+    void FillRecentFiles(QMenu& menu);
+    void OpenDroppedOrRecent(const QString& path);
+    // The one dump or .do file that `data` names, or an empty text.
+    static QString DroppedFile(const QMimeData* data);
     void UpdateKeyIndicators(quint32 nativeModifiers);
     void EnableSelectionCommands(bool rowsSelected);
 

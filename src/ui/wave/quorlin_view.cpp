@@ -71,7 +71,7 @@ CQuorlinView::CQuorlinView(QWidget* parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_backing = QImage(1, 1, QImage::Format_RGB32);
-    OnInitialUpdate();
+    ApplyStoredViewChoices();
 }
 
 CQuorlinView::~CQuorlinView()
@@ -129,7 +129,8 @@ void CQuorlinView::OnSize()
 
 void CQuorlinView::Layout(int flags)
 {
-    const ViewLayout l = ComputeViewLayout(width(), height(), m_namesRight, m_waveLeft, m_tracesTop);
+    const ViewLayout l =
+        ComputeViewLayout(width(), height(), m_namesRight, m_waveLeft, m_tracesTop, m_timeRuler ? RulerHeight() : 0);
     m_scrollBarTop = l.scrollBarTop;
     m_namesRect = l.names;
     m_namesSizerRect = l.namesSizer;
@@ -137,6 +138,7 @@ void CQuorlinView::Layout(int flags)
     m_valuesSizerRect = l.valuesSizer;
     m_waveRect = l.wave;
     m_readoutRect = l.readout;
+    m_rulerRect = l.ruler;
 
     // Placing a bar anew scrolls the names and values back to their left edge.
     const auto place = [](BoundScrollBar& scroll, const QRect& where) {

@@ -23,6 +23,7 @@
 #include "database/signal_database.h"
 #include "tracelist/trace_list.h"
 #include "ui/common/bound_scroll_bar.h"
+#include "ui/common/wheel_steps.h"
 #include "ui/wave/net_picture_cache.h"
 #include "ui/wave/shape_painter.h"
 #include "waveform/trace_shape.h"
@@ -95,6 +96,9 @@ public:
     void EraseCursorLines(QPainter* dc);
     void MeasureLabelFont(QPainter* dc);
     void RedrawWave();
+    // The time ruler over the wave area, when View > Time Ruler shows one:
+    // ticks at the visible range's 1-2-5 steps with their times.
+    void PaintTimeRuler(QPainter* dc);
     // OnDraw on a painter of the backing image: repaints the whole view now.
     void PaintAll();
 
@@ -105,6 +109,8 @@ public:
     // loading dialog with its progress bar, OpenVcdFile, the window title
     // and the remembered directory. True when the file loaded.
     bool LoadVcdFile(const QString& path);
+    // The same for a path given as bytes (a name that is not UTF-8 stays whole).
+    bool LoadVcdFile(const std::string& path);
     // Empties the list and the pictures, loads, then shows the whole file;
     // a failure shows "Can't parse %s correctly\n%s". True when it loaded.
     bool OpenVcdFile(const std::string& path);
@@ -151,7 +157,17 @@ public:
     // --- Geometry ----------------------------------------------------------------
     int m_namesRight = 125;
     int m_waveLeft = 250;
-    int m_tracesTop = 30;
+    int m_tracesTop = 30;  // the areas' top; 30 plus the ruler's height while it shows
+    static constexpr int kReadoutTracesTop = 30;
+    bool m_timeRuler = false;
+    int m_textStep = 0;
+    static constexpr int kTextStepsDown = 3;
+    static constexpr int kTextStepsUp = 8;
+    int RulerHeight() const { return m_rowHeight + 6; }
+    // Font sizes (and the areas' top) for text size `step`.
+    void ApplyTextStep(int step);
+    // The ruler and the text size as the user left them.
+    void ApplyStoredViewChoices();
     int m_scrollBarTop = 0;
     int m_rowHeight = 12;  // measured from m_font (12 for Courier New 8.5 pt at 96 dpi)
     QRect m_namesRect;
@@ -160,6 +176,7 @@ public:
     QRect m_valuesSizerRect;
     QRect m_waveRect;
     QRect m_readoutRect;
+    QRect m_rulerRect;  // empty while the time ruler is off
     int m_firstLayout = 1;
 
     // --- Scrolling (every bar has the range 0 .. 9999) -------------------------
@@ -169,12 +186,15 @@ public:
     // their exact start and the arrows still move when the page is below one.
     BoundScrollBar m_timeScroll;  // id 1016
     BoundScrollBar m_vertScroll;  // id 1015
+    WheelSteps m_rowWheel;        // the part of a row step the wheel has moved so far
 
     // --- Fonts, colours, pointers -------------------------------------------------
     QFont m_font;
     QFont m_smallFont;
-    int m_fontSize = 85;       // tenths of a point
-    int m_smallFontSize = 76;  // tenths of a point
+    static constexpr int kSeedFontSize = 85;
+    static constexpr int kSeedSmallFontSize = 76;
+    int m_fontSize = kSeedFontSize;            // tenths of a point
+    int m_smallFontSize = kSeedSmallFontSize;  // tenths of a point
     std::string m_fontFace = "Courier New";
     std::array<int, 3> m_backColor{64, 64, 64};
     QCursor m_sizerCursor{Qt::SizeHorCursor};
@@ -223,6 +243,24 @@ public slots:
     void OnZoomBetweenCursors();
     void OnNextTransition();
     void OnPreviousTransition();
+    // Scrolls time so that C1 is in the middle of the wave area (as far as the file allows).
+    void OnCentreOnC1();
+
+    // --- Viewer additions (view_viewer_commands.cpp) -------------------------
+    // "Reload": reads the loaded dump again and finds the rows again by their
+    // dotted names; formats, comments, cursors, zoom and scrolling stay where
+    // they still fit, and rows whose net is gone are reported in the status
+    // bar. True when the file loaded again.
+    bool OnReload();
+    // View > Time Ruler: the ruler above the wave area, or the seed's layout.
+    void SetTimeRuler(bool shown);
+    bool TimeRulerShown() const { return m_timeRuler; }
+    // View > Larger Text / Smaller Text: both fonts one step up or down from
+    // the seed's sizes (step 0), within kTextStepsDown and kTextStepsUp; rows, columns and
+    // pictures are measured again. False when the step limit is reached.
+    bool StepTextSize(int steps);
+    int TextSizeStep() const { return m_textStep; }
+
     void OnDisplayHex();
     void OnDisplayUnsigned();
     void OnDisplaySigned();
@@ -237,10 +275,18 @@ public slots:
     void OnSaveConfigFile();
     void OnOpenConfigFile();
 
+    // The wheel's verbs (view_wheel.cpp): rows by an angle delta, time and
+    // zoom by notches (fractional for fine wheels); `pointer` is the share
+    // of the wave area's width left of the pointer.
+    void WheelScrollRows(int angleDelta);
+    void WheelScrollTime(double notches);
+    void WheelZoomAt(double pointer, double notches);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void SelectionClick(Qt::KeyboardModifiers modifiers, int y);

@@ -66,6 +66,12 @@ void CQuorlinView::OnPreviousTransition()
     StepC1(false);
 }
 
+void CQuorlinView::OnCentreOnC1()
+{
+    m_timeScroll.pos = CentredPosition(m_cursorTime[0], LastTime(), m_zoom);
+    UpdateTimeScroll();
+}
+
 void CQuorlinView::StepC1(bool forward)
 {
     const auto t = SteppedCursorTime(m_database, m_traces, m_cursorTime[0],

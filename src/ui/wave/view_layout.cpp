@@ -13,7 +13,7 @@ QRect AreaRect(int left, int top, int right, int bottom)
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-ViewLayout ComputeViewLayout(int width, int height, int namesRight, int waveLeft, int tracesTop)
+ViewLayout ComputeViewLayout(int width, int height, int namesRight, int waveLeft, int tracesTop, int rulerHeight)
 {
     ViewLayout l;
     l.scrollBarTop = height - 4 - kBarHeight;
@@ -23,7 +23,8 @@ ViewLayout ComputeViewLayout(int width, int height, int namesRight, int waveLeft
     l.values = AreaRect(namesRight + kSizerWidth, tracesTop, waveLeft - kSizerWidth, bottom);
     l.valuesSizer = AreaRect(waveLeft - kSizerWidth, tracesTop, waveLeft, bottom);
     l.wave = AreaRect(waveLeft, tracesTop, width - 26, bottom);
-    l.readout = AreaRect(10, 5, width - 26, tracesTop - 5);
+    l.readout = AreaRect(10, 5, width - 26, tracesTop - rulerHeight - 5);
+    l.ruler = AreaRect(waveLeft, tracesTop - rulerHeight, width - 26, tracesTop - 2);
 
     const int barBottom = l.scrollBarTop + kBarHeight;
     l.namesBar = AreaRect(10, l.scrollBarTop, namesRight, barBottom);

@@ -7,11 +7,15 @@
 struct ViewLayout {
     int scrollBarTop = 0;
     QRect names, namesSizer, values, valuesSizer, wave, readout;
+    QRect ruler;  // the time ruler over the wave area; empty without one
     QRect namesBar, valuesBar, vertBar, timeBar;
 };
 
 // `namesRight` and `waveLeft` are the dividers' x, `tracesTop` the areas' top.
-ViewLayout ComputeViewLayout(int width, int height, int namesRight, int waveLeft, int tracesTop);
+// A time ruler takes the `rulerHeight` rows above the areas: the readout keeps
+// its place above it, so with a height of 0 every rectangle is as without one.
+ViewLayout ComputeViewLayout(int width, int height, int namesRight, int waveLeft, int tracesTop,
+                             int rulerHeight = 0);
 
 // Rectangle from left, top, right and bottom (right and bottom exclusive),
 // empty rather than negative.

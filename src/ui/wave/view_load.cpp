@@ -1,26 +1,37 @@
 // Loading a VCD file into the waveform view, printing, and command enabling.
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 
 #include "tracelist/config_file.h"
 #include "ui/common/app_settings.h"
+#include "ui/common/recent_files.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/common/wait_cursor.h"
 #include "ui/wave/quorlin_view.h"
 
 bool CQuorlinView::LoadVcdFile(const QString& path)
 {
+    return LoadVcdFile(QFile::encodeName(path).toStdString());
+}
+
+bool CQuorlinView::LoadVcdFile(const std::string& file)
+{
     m_loadDisplay = Dialogs().ShowLoadProgress(*window());
     m_loadProgress = m_loadDisplay.get();
 
-    const std::string file = path.toStdString();
     m_vcdDir = DirectoryOf(file);
     bool loaded = false;
     {
         WaitCursor wait;
         loaded = OpenVcdFile(file);
-        window()->setWindowTitle(path + QStringLiteral(" - Quorlin"));
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(file));
+        window()->setWindowTitle(shown + QStringLiteral(" - Quorlin"));
         WriteDirectorySetting(kVcdDirKey, m_vcdDir);
+        if (loaded)
+            WriteSetting(kRecentFilesKey, WithRecentFile(ReadSetting(kRecentFilesKey, QStringList()).toStringList(),
+                                                         QFileInfo(shown).absoluteFilePath()));
     }
     return loaded;
 }

@@ -53,6 +53,7 @@ void CQuorlinView::OnDraw(QPainter* dc)
     PaintSizer(dc, Sizer::NamesValues, false);
     PaintSizer(dc, Sizer::ValuesWave, false);
     PaintReadout(dc);
+    PaintTimeRuler(dc);
     update();
 }
 
@@ -278,4 +279,5 @@ void CQuorlinView::RedrawWave()
     for (int r = m_firstVisibleRow; r <= m_lastVisibleRow; ++r)
         NetPicture(r, inputs);
     PaintWaveArea(dc);
+    PaintTimeRuler(dc);
 }

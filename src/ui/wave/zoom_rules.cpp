@@ -47,3 +47,38 @@ std::optional<CursorZoom> ZoomBetweenCursors(int64_t c1, int64_t c2, int64_t las
                                            static_cast<long double>(lastTime));
     return result;
 }
+
+namespace {
+
+// The position of a span starting at `start`, in ten-thousandths of the last
+// time, kept where the page still fits.
+double PositionOf(long double start, int64_t lastTime, float zoom)
+{
+    const double page = 10000.0 / static_cast<double>(zoom);
+    const double pos = static_cast<double>(start * 10000.0L / static_cast<long double>(lastTime));
+    return std::clamp(pos, 0.0, std::max(0.0, 10000.0 - page));
+}
+
+}  // namespace
+
+CursorZoom WheelZoom(int64_t lastTime, float zoom, double scrollPos, double pointer, double notches)
+{
+    if (lastTime <= 0)
+        return {zoom, scrollPos};
+    const long double last = static_cast<long double>(lastTime);
+    const long double pointed = last * scrollPos / 10000.0L + pointer * (last / zoom);
+
+    float zoomed = static_cast<float>(std::clamp(static_cast<double>(zoom) * std::exp2(notches), 1.0,
+                                                 static_cast<double>(lastTime)));
+    while (zoomed > 1.0f && !ShowsAtLeastOneUnit(lastTime, zoomed))
+        zoomed = std::nextafter(zoomed, 0.0f);
+    return {zoomed, PositionOf(pointed - pointer * (last / zoomed), lastTime, zoomed)};
+}
+
+double CentredPosition(int64_t t, int64_t lastTime, float zoom)
+{
+    if (lastTime <= 0)
+        return 0.0;
+    const long double span = static_cast<long double>(lastTime) / zoom;
+    return PositionOf(static_cast<long double>(t) - span / 2, lastTime, zoom);
+}
