@@ -4,6 +4,7 @@
 // node is reached exactly once from the head of the top level (no lost nets,
 // no cycles for the browsers to spin in), and value storage that matches each
 // record's width.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ inline void CheckDatabase(const SignalDatabase& db)
                    record.timeIndices.size() * static_cast<size_t>(record.ValueBytes()));
         for (uint32_t t : record.timeIndices)
             FUZZ_CHECK(t < db.times.size());
+        if (record.HasTextValues()) {
+            // One text per change, back to back in the record's buffer.
+            FUZZ_CHECK(record.texts < static_cast<int>(db.texts.size()));
+            const TextColumn& column = db.texts[record.texts];
+            FUZZ_CHECK(column.ends.size() == record.timeIndices.size());
+            FUZZ_CHECK(std::is_sorted(column.ends.begin(), column.ends.end()));
+            FUZZ_CHECK(column.ends.empty() ? column.bytes.empty() : column.ends.back() == column.bytes.size());
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // DecodeChange against the decoding rules written out one bit at a time: a
-// vector's k-th digit from the right is bit k, digits past the stored bytes
-// are dropped, a short value is extended with x or z when its leftmost digit
+// vector's k-th digit from the right is bit k, digits past the width are
+// dropped, a short value is extended with x or z when its leftmost digit
 // is one, and a scalar sets bit 0 alone. The reader's packing works four
 // digits at a time; this is the slow way round.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -42,7 +42,7 @@ std::vector<uint8_t> ExpectedVector(const std::string& digits, int width)
     auto set = [&](int bit, int cell) { out[bit / 4] |= static_cast<uint8_t>(cell << (2 * (bit % 4))); };
     const int count = static_cast<int>(digits.size());
     int bit = 0;
-    for (; bit < count && bit < 4 * bytes; ++bit)
+    for (; bit < count && bit < width; ++bit)
         set(bit, CellOf(static_cast<unsigned char>(digits[count - 1 - bit])));
     const int leftmost = count > 0 ? CellOf(static_cast<unsigned char>(digits[0])) : 0;
     if (leftmost >= 2)

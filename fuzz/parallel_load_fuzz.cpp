@@ -44,8 +44,11 @@ bool SameChanges(const SignalDatabase& a, const SignalDatabase& b)
         const SignalRecord& x = a.records[r];
         const SignalRecord& y = b.records[r];
         if (x.code != y.code || x.width != y.width || x.transitionCount() != y.transitionCount() ||
-            x.values != y.values)
+            x.values != y.values || x.HasTextValues() != y.HasTextValues())
             return false;
+        for (int i = 0; i < x.transitionCount(); ++i)
+            if (x.HasTextValues() && a.TransitionText(x, i) != b.TransitionText(y, i))
+                return false;
         for (int i = 0; i < x.transitionCount(); ++i)
             if (a.TransitionTime(x, i) != b.TransitionTime(y, i))
                 return false;

@@ -52,20 +52,25 @@ int SignalDatabase::DecodeChange(std::string_view valueText, std::string_view co
     case 'b':
     case 'B': {
         const int record = FindCode(code);
+        if (record >= 0 && records[record].HasTextValues())
+            return AppendText(record, Written::Digits, valueText.substr(1));
         return record < 0 ? -1 : ChangeAppender(*this, growth).AppendDigits(record, valueText.substr(1));
     }
     case 'r':
     case 'R':
     case 's':
-    case 'S':
-        // Real-valued and string changes are not stored.
-        return 0;
+    case 'S': {
+        const bool real = valueText[0] == 'r' || valueText[0] == 'R';
+        return AppendText(FindCode(code), real ? Written::Real : Written::String, valueText.substr(1));
+    }
     default:
         break;
     }
     const int cell = vcd::kScalarCells[static_cast<unsigned char>(valueText[0])];
     if (cell >= 0) {
         const int record = FindCode(valueText.substr(1));
+        if (record >= 0 && records[record].HasTextValues())
+            return AppendText(record, Written::Digits, valueText.substr(0, 1));
         if (record >= 0)
             return ChangeAppender(*this, growth).AppendCell(record, cell);
     }
@@ -76,7 +81,7 @@ int SignalDatabase::DecodeChange(std::string_view valueText, std::string_view co
 
 int SignalDatabase::AppendTransition(int record, const uint8_t* value)
 {
-    if (record < 0 || record >= static_cast<int>(records.size()))
+    if (record < 0 || record >= static_cast<int>(records.size()) || records[record].HasTextValues())
         return -1;
     const TableGrowth growth;
     return ChangeAppender(*this, growth).AppendBytes(record, value);

@@ -111,7 +111,7 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
         if (grammar.Resume(chunk.carryIn))
             grammar.Run();
         chunk.carryOut = std::move(grammar.carry());
-        if (tokens.failed() || recorder.full())
+        if (tokens.failed() || recorder.handedOver() || chunk.carryOut.kind == Carry::Restart)
             chunk.outcome = Chunk::Broken;
         if (chunk.outcome != Chunk::Broken && !Group(valueBytes, chunk, scratch))
             chunk.outcome = Chunk::Broken;

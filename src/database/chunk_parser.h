@@ -96,6 +96,8 @@ public:
                 return false;
             scratch_.values.resize(at + n);
             scratch_.values[at] = static_cast<uint8_t>(cell);
+        } else if (db_.records[record].HasTextValues()) {
+            return HandOver();
         }
         return Log(record);
     }
@@ -103,6 +105,8 @@ public:
     bool Vector(int record, std::string_view digits)
     {
         const uint32_t n = valueBytes_[record];
+        if (n == 0 && db_.records[record].HasTextValues())
+            return HandOver();
         const size_t at = scratch_.values.size();
         if (!HasRoom(at + n))
             return false;
@@ -111,6 +115,10 @@ public:
         return Log(record);
     }
 
+    // Text changes are appended by the one-thread reader.
+    bool Real(int, std::string_view) { return HandOver(); }
+    bool String(int, std::string_view) { return HandOver(); }
+
     void Fail(const char* what, int64_t line)
     {
         chunk_.outcome = Chunk::Error;
@@ -118,9 +126,9 @@ public:
         chunk_.errorLine = line;
     }
 
-    // The chunk's table of times or its value bytes filled up: the reader
-    // takes the chunk.
-    bool full() const { return full_; }
+    // The reader has to parse the chunk itself: it holds text changes, or
+    // its table of times or its value bytes filled up.
+    bool handedOver() const { return handedOver_; }
 
 private:
     // A chunk's values stay within a multiple of its text: a short text of a
@@ -131,8 +139,14 @@ private:
 
     bool HasRoom(size_t valueBytes)
     {
-        full_ = full_ || valueBytes > valueLimit_;
-        return !full_;
+        handedOver_ = handedOver_ || valueBytes > valueLimit_;
+        return !handedOver_;
+    }
+
+    bool HandOver()
+    {
+        handedOver_ = true;
+        return false;
     }
 
     [[gnu::always_inline]] bool Log(int record)
@@ -140,10 +154,8 @@ private:
         uint32_t time = 0;
         if (chunk_.sawTime) {
             const int64_t local = TimeIndexForAppend(chunk_.store.times, currentTime_, [](auto&) {});
-            if (local < 0) {
-                full_ = true;
-                return false;
-            }
+            if (local < 0)
+                return HandOver();
             time = static_cast<uint32_t>(local + 1);
         } else {
             chunk_.startTimeUsed = true;
@@ -159,7 +171,7 @@ private:
     Scratch& scratch_;
     int64_t currentTime_ = 0;
     size_t valueLimit_;
-    bool full_ = false;
+    bool handedOver_ = false;
 };
 
 // Parses `chunk` of `source` into its store, starting from what its carryIn

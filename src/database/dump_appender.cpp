@@ -1,6 +1,8 @@
 // The one-thread reader's dump sink: sizing and emptying the staging slots.
 #include "database/dump_appender.h"
 
+#include "database/text_values.h"
+
 namespace vcd {
 
 void DumpAppender::StartStaging()
@@ -9,7 +11,7 @@ void DumpAppender::StartStaging()
     stageBytes_.resize(records);
     for (size_t r = 0; r < records; ++r) {
         const int n = db_.records[r].ValueBytes();
-        stageBytes_[r] = static_cast<uint8_t>(n <= 4 ? n : 0);
+        stageBytes_[r] = static_cast<uint8_t>(n <= 4 && !db_.records[r].HasTextValues() ? n : 0);
     }
     const size_t perSlot = records != 0 ? kStagedChanges / records : kMaxSlot;
     slotSize_ = perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot);
@@ -45,6 +47,24 @@ bool DumpAppender::FlushSlot(size_t record)
     r.values.insert(r.values.end(), values, values + count * n);
     slotFill_[record] = 0;
     return true;
+}
+
+bool DumpAppender::AppendCell(int record, int cell)
+{
+    if (db_.records[record].HasTextValues()) {
+        const char digit = "01xz"[cell];
+        return AppendText(record, SignalDatabase::Written::Digits, std::string_view(&digit, 1));
+    }
+    return appender_.AppendCell(record, cell) == 0;
+}
+
+bool DumpAppender::AppendText(int record, SignalDatabase::Written kind, std::string_view written)
+{
+    if (stageBytes_[record] != 0) {
+        FlushSlot(record);
+        stageBytes_[record] = 0;
+    }
+    return AppendTextChange(db_, growth_, record, kind, written) == 0;
 }
 
 }  // namespace vcd

@@ -1,6 +1,7 @@
 #pragma once
 // The one-thread reader's dump sink (see dump_grammar.h): appends every
 // change to the database at its current time. Internal to the reader.
+// Records that keep text take their changes as text (text_values.h).
 //
 // Changes of signals up to 16 bits wait in a small slot per record and move
 // into the record a slot at a time: appending each at once scatters the
@@ -33,7 +34,7 @@ public:
     [[gnu::always_inline]] bool Scalar(int record, int cell)
     {
         if (stageBytes_[record] == 0)
-            return appender_.AppendCell(record, cell) == 0;
+            return AppendCell(record, cell);
         const uint8_t value[4] = {static_cast<uint8_t>(cell)};
         return Stage(record, value);
     }
@@ -41,12 +42,18 @@ public:
     bool Vector(int record, std::string_view digits)
     {
         const int n = stageBytes_[record];
-        if (n == 0)
+        if (n == 0) {
+            if (db_.records[record].HasTextValues())
+                return AppendText(record, SignalDatabase::Written::Digits, digits);
             return appender_.AppendDigits(record, digits) == 0;
+        }
         uint8_t bytes[4] = {};
         PackDigits(digits, db_.records[record].width, bytes, n);
         return Stage(record, bytes);
     }
+
+    bool Real(int record, std::string_view number) { return AppendText(record, SignalDatabase::Written::Real, number); }
+    bool String(int record, std::string_view text) { return AppendText(record, SignalDatabase::Written::String, text); }
 
     // A change that could not be appended is reported for why it could not.
     void Fail(const char* what, int64_t line)
@@ -72,6 +79,10 @@ private:
     }
 
     bool FlushSlot(size_t record);
+    bool AppendCell(int record, int cell);
+    // A text change; a record of bits, its staged changes moved in first,
+    // keeps text from then on.
+    bool AppendText(int record, SignalDatabase::Written kind, std::string_view written);
 
     SignalDatabase& db_;
     const TableGrowth& growth_;

@@ -7,7 +7,9 @@
 //
 //   void Time(int64_t time);                          a time stamp
 //   bool Scalar(int record, int cell);                a one-character change
-//   bool Vector(int record, std::string_view digits); a `b` change
+//   bool Vector(int record, std::string_view digits); a `b` (or port) change
+//   bool Real(int record, std::string_view number);   an `r` change as written
+//   bool String(int record, std::string_view text);   an `s` change as written
 //   void Fail(const char* what, int64_t line);        the dump is malformed
 //
 // A change the sink cannot keep (false) fails the dump as a malformed one.
@@ -35,12 +37,27 @@ inline std::string LineMessage(const char* what, int64_t line)
 
 // What a piece of the dump leaves open at its end for the next one.
 struct Carry {
-    enum Kind { None, Comment, VectorCode, RealCode };
+    // Restart: a construct that is not carried over; the reader parses the
+    // piece itself.
+    enum Kind { None, Comment, VectorCode, RealCode, StringCode, Restart };
     Kind kind = None;
-    std::string digits;        // VectorCode: the digits waiting for their code
+    std::string text;          // the value waiting for its code
     int64_t originOffset = 0;  // where the open construct started
     int64_t originLine = 0;
 };
+
+// The 0/1/x/z digit of an extended-VCD port state character: the low,
+// high, unknown and three-state states of input, output and unknown
+// direction; the conflicts of two drivers count as unknown.
+constexpr char PortDigit(unsigned char c)
+{
+    switch (c) {
+    case '0': case 'D': case 'd': case 'L': case 'l': return '0';
+    case '1': case 'U': case 'u': case 'H': case 'h': return '1';
+    case 'Z': case 'z': case 'T': case 'F': case 'f': return 'z';
+    default: return 'x';
+    }
+}
 
 template <typename Sink>
 class DumpGrammar {
@@ -84,18 +101,20 @@ public:
     // (or fails) in it too.
     bool Resume(const Carry& open)
     {
-        std::string_view token;
+        std::string_view code;
         switch (open.kind) {
         case Carry::None:
             return true;
         case Carry::Comment:
             return SkipComment() || LeaveOpen(open);
-        case Carry::RealCode:
-            return tokens_.Next(token) || !CutAtEnd() || LeaveOpen(open);
+        case Carry::Restart:
+            return LeaveOpen(open);
         case Carry::VectorCode:
-            if (!tokens_.Next(token))
-                return CutAtEnd() ? LeaveOpen(open) : Fail("Can't load transition");
-            return TakeVector(token, open.digits);
+        case Carry::RealCode:
+        case Carry::StringCode:
+            if (!tokens_.Next(code))
+                return CutAtEnd() ? LeaveOpen(open) : Fail("Can't load transition", open.originLine);
+            return TakeChange(open.kind, code, open.text, open.originLine);
         }
         return true;
     }
@@ -124,23 +143,17 @@ private:
         const int64_t offset = tokens_.OffsetOf(token.data());
         switch (first) {
         case 'b':
-        case 'B': {
-            std::string_view code;
-            if (!tokens_.NextKeeping(token, code)) {
-                if (!CutAtEnd())
-                    return Fail("Can't load transition");
-                return LeaveOpen(Carry{Carry::VectorCode, std::string(token.substr(1)), offset, line});
-            }
-            return TakeVector(code, token.substr(1));
-        }
+        case 'B':
+            return TakeValue(Carry::VectorCode, token, offset, line);
         case 'r':
         case 'R':
+            return TakeValue(Carry::RealCode, token, offset, line);
         case 's':
-        case 'S': {
-            // Real-valued and string changes are read past, not stored.
-            std::string_view code;
-            return tokens_.Next(code) || !CutAtEnd() || LeaveOpen(Carry{Carry::RealCode, {}, offset, line});
-        }
+        case 'S':
+            return TakeValue(Carry::StringCode, token, offset, line);
+        case 'p':
+        case 'P':
+            return TakePort(token, offset, line);
         case '$':
             if (IsDumpKeyword(token))
                 return true;
@@ -154,10 +167,49 @@ private:
         return opening || Fail("Can't load transition");
     }
 
-    bool TakeVector(std::string_view code, std::string_view digits)
+    // A value whose code is the next token: a vector, a real or a string.
+    bool TakeValue(Carry::Kind kind, std::string_view token, int64_t offset, int64_t line)
+    {
+        std::string_view code;
+        if (!tokens_.NextKeeping(token, code)) {
+            if (!CutAtEnd())
+                return Fail("Can't load transition", line);
+            return LeaveOpen(Carry{kind, std::string(token.substr(1)), offset, line});
+        }
+        return TakeChange(kind, code, token.substr(1), line);
+    }
+
+    bool TakeChange(Carry::Kind kind, std::string_view code, std::string_view value, int64_t line)
     {
         const int record = db_.FindCode(code);
-        return (record >= 0 && sink_.Vector(record, digits)) || Fail("Can't load transition");
+        bool kept = false;
+        if (record >= 0) {
+            if (kind == Carry::VectorCode)
+                kept = sink_.Vector(record, value);
+            else if (kind == Carry::RealCode)
+                kept = sink_.Real(record, value);
+            else
+                kept = sink_.String(record, value);
+        }
+        return kept || Fail("Can't load transition", line);
+    }
+
+    // An extended-VCD port change: p, the state characters, the two
+    // strengths (read past) and the code, all on the change's line.
+    bool TakePort(std::string_view token, int64_t offset, int64_t line)
+    {
+        portDigits_.assign(token.substr(1));
+        for (char& c : portDigits_)
+            c = PortDigit(static_cast<unsigned char>(c));
+        std::string_view word;
+        for (int strength = 0; strength < 2; ++strength) {
+            if (!tokens_.Next(word))
+                return CutAtEnd() ? LeaveOpen(Carry{Carry::Restart, {}, offset, line})
+                                  : Fail("Can't load transition", line);
+        }
+        if (!tokens_.Next(word))
+            return CutAtEnd() ? LeaveOpen(Carry{Carry::Restart, {}, offset, line}) : Fail("Can't load transition", line);
+        return TakeChange(Carry::VectorCode, word, portDigits_, line);
     }
 
     // Up to and with the `$end` of a comment; false when the input ends first.
@@ -180,9 +232,10 @@ private:
         return false;
     }
 
-    bool Fail(const char* what)
+    bool Fail(const char* what) { return Fail(what, tokens_.line()); }
+    bool Fail(const char* what, int64_t line)
     {
-        sink_.Fail(what, tokens_.line());
+        sink_.Fail(what, line);
         return false;
     }
 
@@ -192,6 +245,7 @@ private:
     bool pieceEnds_;
     bool opening_;
     Carry carry_;
+    std::string portDigits_;
 };
 
 }  // namespace vcd

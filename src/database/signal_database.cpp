@@ -36,6 +36,7 @@ void SignalDatabase::InitDatabase()
     progress = nullptr;
     Release(times);
     changeSource.reset();
+    Release(texts);
 }
 
 void SignalDatabase::ClearDatabase()
@@ -55,6 +56,7 @@ void SignalDatabase::ClearDatabase()
 
     Release(records);
     Release(times);
+    Release(texts);
     currentTime = 0;
 
     idBuckets.Clear();
@@ -97,5 +99,8 @@ size_t SignalDatabase::BytesHeld() const
         bytes += record.values.capacity();
     }
     bytes += times.capacity() * sizeof(int64_t);
+    bytes += texts.capacity() * sizeof(TextColumn);
+    for (const TextColumn& column : texts)
+        bytes += StringHeapBytes(column.bytes) + column.ends.capacity() * sizeof(uint32_t);
     return bytes;
 }

@@ -39,18 +39,39 @@ struct Transition {
 // change costs a 4-byte time index plus its packed value bytes, with no
 // allocation per change: timeIndices[i] indexes SignalDatabase::times, and the
 // value of change i is the ValueBytes() bytes at values[i * ValueBytes()].
+//
+// Real and string variables keep their values as text instead, apart from the
+// bits: such a record has no value bytes (ValueBytes() is 0, as for width 0),
+// and `texts` names its TextColumn, where change i's text lies.
 struct SignalRecord {
     std::string code;
     int width = 0;
+    int texts = -1;  // index into SignalDatabase::texts; -1 for values of bits
     std::vector<uint32_t> timeIndices;
     std::vector<uint8_t> values;
 
-    int ValueBytes() const { return PackedByteCount(width); }
+    bool HasTextValues() const { return texts >= 0; }
+    int ValueBytes() const { return texts < 0 ? PackedByteCount(width) : 0; }
     int transitionCount() const { return static_cast<int>(timeIndices.size()); }
     PackedValue ValueAt(int i) const
     {
         const int n = ValueBytes();
         return PackedValue{values.data() + static_cast<size_t>(i) * n, n};
+    }
+};
+
+// The texts of one record's changes, all in one buffer: change i is
+// bytes[ends[i - 1] .. ends[i]) (from 0 for change 0). Reals are written as
+// C's %.15g writes them, strings with the writer's escapes decoded, and bit
+// changes of such a record as their digits.
+struct TextColumn {
+    std::string bytes;
+    std::vector<uint32_t> ends;
+
+    std::string_view At(int i) const
+    {
+        const uint32_t begin = i > 0 ? ends[i - 1] : 0;
+        return std::string_view(bytes).substr(begin, ends[i] - begin);
     }
 };
 
@@ -92,6 +113,14 @@ public:
     int FindCode(std::string_view code) const;
     int DecodeChange(std::string_view valueText, std::string_view code);
     int AppendTransition(int record, const uint8_t* value);
+    // Makes `record` keep its values as text; changes it holds already
+    // become their binary digits. -1 when memory runs out.
+    int SetTextValued(int record);
+    // Appends a change at currentTime whose value is `written` as the file
+    // writes it, an `r` number, an `s` string or digits (see TextColumn); a
+    // record of bits becomes one of text first. -1 when memory runs out.
+    enum class Written { Real, String, Digits };
+    int AppendText(int record, Written kind, std::string_view written);
 
     // Time and value of change `i` of record `record`.
     int64_t TransitionTime(const SignalRecord& r, int i) const { return times[r.timeIndices[i]]; }
@@ -100,6 +129,8 @@ public:
         const SignalRecord& r = records[record];
         return Transition{TransitionTime(r, i), r.ValueAt(i)};
     }
+    // Text of change `i` of a record that HasTextValues().
+    std::string_view TransitionText(const SignalRecord& r, int i) const { return texts[r.texts].At(i); }
 
     // Hierarchy browsing through `cursor`.
     void ResetToTop();
@@ -132,6 +163,8 @@ public:
 
     // Distinct time stamps that carry changes, in file order; see SignalRecord.
     std::vector<int64_t> times;
+    // The values of the records that keep text; see SignalRecord.
+    std::vector<TextColumn> texts;
 
     // Widest signal a file may declare: far beyond any real design, and small
     // enough that one change of it (a quarter of a MiB) cannot exhaust memory.

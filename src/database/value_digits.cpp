@@ -34,6 +34,9 @@ void FillCells(uint8_t* out, int from, int to, int cell)
 
 void PackDigits(std::string_view digits, int width, uint8_t* out, int byteCount)
 {
+    // A value keeps its rightmost `width` digits, as an assignment truncates.
+    if (digits.size() > static_cast<size_t>(width > 0 ? width : 0))
+        digits.remove_prefix(digits.size() - static_cast<size_t>(width > 0 ? width : 0));
     const uint8_t* cells = kDigitTable.data();
     const auto* last = reinterpret_cast<const unsigned char*>(digits.data() + digits.size());
     const size_t digitCount = digits.size();

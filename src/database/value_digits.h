@@ -40,8 +40,8 @@ constexpr std::array<T, 256> MakeCellTable(CellOf cellOf)
 inline constexpr std::array<int8_t, 256> kScalarCells = MakeCellTable<int8_t>(ValueCharCell);
 
 // Packs vector digits (most significant first) into `byteCount` zeroed
-// bytes. Digits beyond the bytes are dropped; a short value is extended to
-// `width` bits with x or z when its leftmost digit is x or z (else 0).
+// bytes. Only the rightmost `width` digits count; a short value is extended
+// to `width` bits with x or z when its leftmost digit is x or z (else 0).
 void PackDigits(std::string_view digits, int width, uint8_t* out, int byteCount);
 
 }  // namespace vcd

@@ -36,32 +36,54 @@ namespace {
 using vcd::LeadingInteger;
 using vcd::TokenStream;
 
-bool IsVarType(std::string_view word)
+enum class VarValues { None, Bits, Text };
+
+// What values a variable type holds: text for reals and strings, bits for
+// every other type of IEEE 1364, SystemVerilog, VHDL writers and extended
+// VCD; None for a word that is no type.
+VarValues ValuesOfType(std::string_view word)
 {
-    static constexpr std::string_view kTypes[] = {
-        "wire", "reg", "real", "event", "integer", "parameter", "realtime", "supply0", "supply1",
-        "time", "tri", "triand", "trior", "trireg", "tri0", "tri1", "wand", "wor",
-        "logic", "bit", "byte", "shortint", "int", "longint", "shortreal", "enum", "string"};
-    for (const std::string_view type : kTypes) {
+    static constexpr std::string_view kTextTypes[] = {"real", "realtime", "shortreal", "real_parameter", "string"};
+    static constexpr std::string_view kBitTypes[] = {
+        "wire", "reg", "event", "integer", "parameter", "supply0", "supply1", "time", "tri",
+        "triand", "trior", "trireg", "tri0", "tri1", "wand", "wor", "logic", "bit", "byte",
+        "shortint", "int", "longint", "enum", "port", "sparray", "in", "out", "inout", "buffer", "linkage"};
+    for (const std::string_view type : kTextTypes) {
         if (word == type)
-            return true;
+            return VarValues::Text;
     }
-    return false;
+    for (const std::string_view type : kBitTypes) {
+        if (word == type)
+            return VarValues::Bits;
+    }
+    return VarValues::None;
 }
 
-// The node kind of a scope type, or -1 for a word that is not one.
+// Any scope type word opens a scope: tasks and functions are tasks, every
+// other word (module, begin, vhdl_architecture, unknown, ...) a module.
 int ScopeKind(std::string_view word)
 {
-    if (word == "task" || word == "function")
-        return NodeTask;
-    static constexpr std::string_view kModuleLike[] = {
-        "module", "begin", "fork", "interface", "package", "program", "class",
-        "struct", "union", "generate", "clocking"};
-    for (const std::string_view type : kModuleLike) {
-        if (word == type)
-            return NodeModule;
+    return word == "task" || word == "function" ? NodeTask : NodeModule;
+}
+
+// The size field of a $var: its leading integer, or for the range form of
+// extended VCD ([7:0]) the number of bits between the two bounds.
+int64_t VarSize(std::string_view token)
+{
+    int64_t size = 0;
+    if (!token.starts_with('[')) {
+        LeadingInteger(token, size);
+        return size;
     }
-    return word.starts_with("vhdl_") ? NodeModule : -1;
+    int64_t msb = 0;
+    int64_t lsb = 0;
+    const size_t colon = token.find(':');
+    if (!LeadingInteger(token.substr(1), msb))
+        return 0;
+    if (colon == std::string_view::npos || !LeadingInteger(token.substr(colon + 1), lsb))
+        return 1;
+    const int64_t span = msb > lsb ? msb - lsb : lsb - msb;
+    return span < SignalDatabase::kMaxSignalWidth ? span + 1 : SignalDatabase::kMaxSignalWidth + 1;
 }
 
 struct Loader {
@@ -127,13 +149,13 @@ struct Loader {
                 state = ExpectKeyword;
             return true;
         case ExpectVarType:
-            if (!IsVarType(token))
+            pendingValues = ValuesOfType(token);
+            if (pendingValues == VarValues::None)
                 return FailOnLine("Expecting wire, reg or real after $var") == 0;
             state = ExpectVarWidth;
             return true;
         case ExpectVarWidth: {
-            int64_t size = 0;
-            LeadingInteger(token, size);
+            const int64_t size = VarSize(token);
             if (size > SignalDatabase::kMaxSignalWidth)
                 return FailOnLine("Signal too wide") == 0;
             pendingSize = size > 0 ? static_cast<int>(size) : 0;
@@ -148,13 +170,12 @@ struct Loader {
             return TakeVarName(token);
         case ExpectScopeType:
             scopeKind = ScopeKind(token);
-            if (scopeKind < 0)
-                return FailOnLine("Expecting module or task after $scope") == 0;
             state = ExpectScopeName;
-            return true;
+            return token != "$end" || Take(token);  // no type and no name
         case ExpectScopeName:
-            state = SkipToEnd;
-            return OpenScope(token);
+            // A scope without a name ends at once; the next token is the next declaration's.
+            state = token == "$end" ? ExpectKeyword : SkipToEnd;
+            return OpenScope(token == "$end" ? std::string_view() : token);
         case ExpectDefinitionsEnd:
             if (token == "$end") {
                 state = ExpectDumpStart;
@@ -299,8 +320,12 @@ struct Loader {
         const int node = NewNode();
         if (node < 0)
             return false;
+        const size_t recordsBefore = db.records.size();
         const int record = db.RegisterCode(pendingCode, pendingSize);
         if (record < 0)
+            return FailNoMemory();
+        // A code declared again keeps what its first declaration made it.
+        if (db.records.size() > recordsBefore && pendingValues == VarValues::Text && db.SetTextValued(record) != 0)
             return FailNoMemory();
         HierNode& n = db.nodes[node];
         n.kind = NodeVariable;
@@ -383,6 +408,7 @@ struct Loader {
     bool justOpened = false;
     int scopeKind = NodeModule;
     int pendingSize = 0;
+    VarValues pendingValues = VarValues::Bits;
     std::string pendingCode;
     std::string pendingName;
 };
@@ -421,6 +447,10 @@ void TrimTables(SignalDatabase& db)
     }
     db.records.shrink_to_fit();
     Trim(db.times);
+    for (TextColumn& column : db.texts) {
+        column.bytes.shrink_to_fit();
+        Trim(column.ends);
+    }
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -310,7 +310,7 @@ void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const
         ShapeRecord& r = shape.records.emplace_back();
         if (nx - x > kMinLabelGap)
             FormatValue(db, recordIndex, i, format, true, r.label);
-        r.kind = BusKind(r.label, record.width, format);
+        r.kind = record.HasTextValues() ? ShapeKind::BusSegment : BusKind(r.label, record.width, format);
         r.x1 = x;
         r.y1 = rows.top;
     };
@@ -368,7 +368,7 @@ bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, Tr
     const int first = GoverningTransition(db, record, window.startTime);
     const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
     try {
-        if (record.width == 1)
+        if (record.width == 1 && !record.HasTextValues())
             BuildOneBit(record, walk, window, first, end, shape);
         else
             BuildBus(db, n.record, walk, window, first, end, format, shape);

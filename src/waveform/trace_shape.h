@@ -1,6 +1,7 @@
 #pragma once
 // The drawing primitives of one net over the database's TimeWindow: level
-// lines, z runs and x blocks for 1-bit nets, labelled boxes for buses.
+// lines, z runs and x blocks for 1-bit nets, labelled boxes for buses and for
+// the texts of reals and strings.
 //
 // Where several transitions fall into one pixel column, the shape holds only
 // what that column shows, so its size follows the pixels, not the transitions,

@@ -107,5 +107,10 @@ void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
                  DisplayFormat format, bool compact, std::string& out)
 {
     const SignalRecord& record = db.records[recordIndex];
+    if (record.HasTextValues()) {
+        // A real or a string is its text in every radix and form.
+        out = db.TransitionText(record, transitionIndex);
+        return;
+    }
     FormatPackedValue(record.ValueAt(transitionIndex), record.width, format, compact, out);
 }

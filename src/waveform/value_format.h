@@ -13,6 +13,7 @@ class SignalDatabase;
 void FormatPackedValue(PackedValue value, int width, DisplayFormat format, bool compact,
                        std::string& out);
 
-// Text of transition `transitionIndex` (which must exist) of record `recordIndex`.
+// Text of transition `transitionIndex` (which must exist) of record
+// `recordIndex`; for a record that keeps text (a real or a string), that text.
 void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
                  DisplayFormat format, bool compact, std::string& out);

@@ -46,7 +46,9 @@ TEST(ChangeDecoder, DecodesScalarAndVectorChanges)
         // Vectors: b, the digits, then the code as the next token.
         {"b101", "!", 8, 0, {0x11, 0x00}},
         {"B101", "!", 8, 0, {0x11, 0x00}},
-        {"b11111", "!", 2, 0, {0x55}},  // more digits than the width stay in the last byte
+        {"b11111", "!", 2, 0, {0x05}},  // only the rightmost `width` digits count
+        {"b0b0101", "!", 4, 0, {0x11}},  // a stray prefix changes nothing
+        {"bx0", "!", 1, 0, {0x00}},
         {"b10", "!", 16, 0, {0x04, 0x00, 0x00, 0x00}},
         {"b", "!", 4, 0, {0x00}},
         {"b0x", "!", 4, 0, {0x02}},
@@ -60,10 +62,6 @@ TEST(ChangeDecoder, DecodesScalarAndVectorChanges)
         {"b1?0", "!", 4, 0, {0x1C}},  // any other symbol counts as z
         {"b1", "?", 4, -1, {}},
         {"b1", nullptr, 4, -1, {}},
-        // Real and string changes are accepted and not stored.
-        {"r1.5", "!", 64, 0, {}},
-        {"R0", "?", 64, 0, {}},
-        {"shello", "!", 8, 0, {}},
         // Keywords: only $end passes.
         {"$end", nullptr, 1, 0, {}},
         {"$dumpvars", nullptr, 1, -1, {}},
@@ -84,6 +82,72 @@ TEST(ChangeDecoder, DecodesScalarAndVectorChanges)
             EXPECT_EQ(db.GetTransition(record, 0).time, 25);
         }
     }
+}
+
+struct TextCase {
+    const char* value;
+    const char* code;
+    int result;
+    const char* text;  // of the stored change
+};
+
+TEST(ChangeDecoder, RealAndStringChangesAreKeptAsText)
+{
+    const TextCase cases[] = {
+        // A real as %.15g writes it; what is no number, as it is written.
+        {"r1.5", "!", 0, "1.5"},
+        {"R0.1", "!", 0, "0.1"},
+        {"r1e300", "!", 0, "1e+300"},
+        {"r3.14159265358979323846", "!", 0, "3.14159265358979"},
+        {"r-2.50", "!", 0, "-2.5"},
+        {"r1234567890123456789", "!", 0, "1.23456789012346e+18"},
+        {"r12abc", "!", 0, "12abc"},
+        {"r1", "?", -1, nullptr},
+        {"r1", "", -1, nullptr},
+        // A string with the writers' escapes decoded.
+        {"sIDLE", "!", 0, "IDLE"},
+        {"S0\\040V", "!", 0, "0 V"},
+        {"s\\'a\\'", "!", 0, "'a'"},
+        {"s\\x41\\x4a\\n\\\\", "!", 0, "AJ\n\\"},
+        {"sa\\qb\\", "!", 0, "a\\qb\\"},
+        {"s", "!", 0, ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + c.code);
+        SignalDatabase db;
+        const int record = db.RegisterCode("!", 64);
+        db.currentTime = 7;
+        EXPECT_EQ(db.DecodeChange(c.value, c.code), c.result);
+        const SignalRecord& r = db.records[record];
+        if (c.text == nullptr) {
+            EXPECT_EQ(r.transitionCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(r.HasTextValues());
+        ASSERT_EQ(r.transitionCount(), 1);
+        EXPECT_EQ(db.TransitionText(r, 0), c.text);
+        EXPECT_EQ(db.GetTransition(record, 0).time, 7);
+    }
+}
+
+TEST(ChangeDecoder, ABitRecordThatGetsTextKeepsItsEarlierChangesAsDigits)
+{
+    SignalDatabase db;
+    const int record = db.RegisterCode("!", 3);
+    ASSERT_EQ(db.DecodeChange("b1x0", "!"), 0);
+    ASSERT_EQ(db.DecodeChange("1!", ""), 0);
+    ASSERT_EQ(db.DecodeChange("sRUN", "!"), 0);
+    ASSERT_EQ(db.DecodeChange("bz1", "!"), 0);
+    ASSERT_EQ(db.DecodeChange("0!", ""), 0);
+    const SignalRecord& r = db.records[record];
+    ASSERT_EQ(r.transitionCount(), 5);
+    std::vector<std::string> texts;
+    for (int i = 0; i < r.transitionCount(); ++i)
+        texts.emplace_back(db.TransitionText(r, i));
+    // After the change to text, bit changes keep the digits as written.
+    EXPECT_EQ(texts, (std::vector<std::string>{"1x0", "001", "RUN", "z1", "0"}));
+    EXPECT_EQ(r.ValueBytes(), 0);
+    EXPECT_EQ(db.AppendTransition(record, nullptr), -1);
 }
 
 TEST(ChangeDecoder, VectorsOfAnyWidthDecode)

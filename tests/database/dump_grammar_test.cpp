@@ -34,6 +34,16 @@ struct RecordingSink {
         Next().append("v").append(std::to_string(record)).append("=").append(digits);
         return keep;
     }
+    bool Real(int record, std::string_view number)
+    {
+        Next().append("r").append(std::to_string(record)).append("=").append(number);
+        return keep;
+    }
+    bool String(int record, std::string_view text)
+    {
+        Next().append("t").append(std::to_string(record)).append("=").append(text);
+        return keep;
+    }
     void Fail(const char* what, int64_t line)
     {
         Next().append("fail(").append(what).append(" @").append(std::to_string(line)).append(")");
@@ -79,11 +89,20 @@ TEST(DumpGrammar, TellsTheSinkWhatEachTokenMeans)
         {"#-3 #+4 #12abc\n", false, true, "#-3 #4 #12"},
         {"$dumpvars 1! $end $dumpoff $dumpon $dumpall $end\n", false, true, "s0=1"},
         {"$comment 1! b1 # $end 0!\n", false, true, "s0=0"},
-        {"r1.5 ! s_text # 1!\n", false, true, "s0=1"},
+        {"r1.5 ! s_text # 1!\n", false, true, "r0=1.5 t1=_text s0=1"},
+        {"R-2e3 !\nSa\\040b\n#\n", false, true, "r0=-2e3 t1=a\\040b"},
+        // Extended VCD: the state characters, two strengths read past, the code.
+        {"pDUNZ 6 0 #\npHLXT 0 6 !\np0 6 6\n", false, false,
+         "v1=01xz v0=10xz fail(Can't load transition @3)"},
         {"1!\n#\n", false, false, "s0=1 fail(Can't read time @2)"},
         {"1?\n", false, false, "fail(Can't load transition @1)"},
         {"b1 ?\n", false, false, "fail(Can't load transition @1)"},
         {"hello 1!\n", false, false, "fail(Can't load transition @1)"},
+        // A change without its code names its own line, also at the end of the file.
+        {"\n\nb1\n", false, false, "fail(Can't load transition @3)"},
+        {"r2.5\n1!\n", false, false, "fail(Can't load transition @1)"},
+        {"s\n", false, false, "fail(Can't load transition @1)"},
+        {"b1\n?\n", false, false, "fail(Can't load transition @1)"},
         // Only the dump's first word that is no time stamp may be any word.
         {"#0 $dumpports 1!\n#1 $dumpports\n", true, false, "#0 s0=1 #1 fail(Can't load transition @2)"},
     };
@@ -110,14 +129,16 @@ struct CarryCase {
     const char* dump;
     vcd::Carry::Kind kind;
     int64_t originOffset;
-    const char* digits;
+    const char* text;
 };
 
 TEST(DumpGrammar, APieceCutInsideAConstructLeavesItOpen)
 {
     const CarryCase cases[] = {
         {"1!\nb0110", vcd::Carry::VectorCode, 3, "0110"},
-        {"1!\n r2.5\n", vcd::Carry::RealCode, 4, ""},
+        {"1!\n r2.5\n", vcd::Carry::RealCode, 4, "2.5"},
+        {"1!\nsIDLE", vcd::Carry::StringCode, 3, "IDLE"},
+        {"1!\npDU 0", vcd::Carry::Restart, 3, ""},
         {"1! $comment never closed", vcd::Carry::Comment, 3, ""},
     };
     for (const CarryCase& c : cases) {
@@ -127,11 +148,11 @@ TEST(DumpGrammar, APieceCutInsideAConstructLeavesItOpen)
         EXPECT_EQ(parsed.events, "s0=1");
         EXPECT_EQ(parsed.carry.kind, c.kind);
         EXPECT_EQ(parsed.carry.originOffset, c.originOffset);
-        EXPECT_EQ(parsed.carry.digits, c.digits);
+        EXPECT_EQ(parsed.carry.text, c.text);
     }
     // At the end of the file the same cuts are read as the end.
     EXPECT_EQ(Parse("1!\nb0110", false).events, "s0=1 fail(Can't load transition @2)");
-    EXPECT_TRUE(Parse("1!\n r2.5\n", false).finished);
+    EXPECT_EQ(Parse("1!\n r2.5\n", false).events, "s0=1 fail(Can't load transition @2)");
     EXPECT_TRUE(Parse("1! $comment never closed", false).finished);
 }
 
@@ -139,8 +160,10 @@ TEST(DumpGrammar, TheNextPieceFinishesWhatWasLeftOpen)
 {
     vcd::Carry vector{vcd::Carry::VectorCode, "0110", 0, 1};
     EXPECT_EQ(Parse("\n#\n1!\n", true, false, vector).events, "v1=0110 s0=1");
-    vcd::Carry real{vcd::Carry::RealCode, "", 0, 1};
-    EXPECT_EQ(Parse("#\n1!\n", true, false, real).events, "s0=1");
+    vcd::Carry real{vcd::Carry::RealCode, "2.5", 0, 1};
+    EXPECT_EQ(Parse("#\n1!\n", true, false, real).events, "r1=2.5 s0=1");
+    // At the end of the file a value still without its code names the line it started on.
+    EXPECT_EQ(Parse("\n\n", false, false, real).events, "fail(Can't load transition @1)");
     vcd::Carry comment{vcd::Carry::Comment, "", 0, 1};
     EXPECT_EQ(Parse("1! $end 0!\n", true, false, comment).events, "s0=0");
     // A piece that ends inside it again passes it on unchanged.

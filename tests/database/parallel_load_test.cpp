@@ -64,6 +64,11 @@ void ExpectSameDatabase(const SignalDatabase& expected, const SignalDatabase& ac
             << "node " << n;
     }
     ASSERT_EQ(expected.times, actual.times);
+    ASSERT_EQ(expected.texts.size(), actual.texts.size());
+    for (size_t t = 0; t < expected.texts.size(); ++t) {
+        ASSERT_EQ(expected.texts[t].bytes, actual.texts[t].bytes) << "text column " << t;
+        ASSERT_EQ(expected.texts[t].ends, actual.texts[t].ends) << "text column " << t;
+    }
     ASSERT_EQ(expected.records.size(), actual.records.size());
     for (size_t r = 0; r < expected.records.size(); ++r) {
         const SignalRecord& e = expected.records[r];
@@ -72,6 +77,7 @@ void ExpectSameDatabase(const SignalDatabase& expected, const SignalDatabase& ac
         ASSERT_EQ(e.width, a.width) << "record " << r;
         ASSERT_EQ(e.timeIndices, a.timeIndices) << "record " << r << " (" << e.code << ")";
         ASSERT_EQ(e.values, a.values) << "record " << r << " (" << e.code << ")";
+        ASSERT_EQ(e.texts, a.texts) << "record " << r << " (" << e.code << ")";
     }
 }
 
@@ -168,6 +174,9 @@ TEST(ParallelLoad, DumpsWithConstructsAcrossChunksLoadAsOnOneThread)
         {"comments", "#0\n1!\n$comment\n  a comment\n  over lines\n$end\n0!\n#5 $comment one line $end 1!\n"
                      "$comment\n\n\n $end\n#6\n0!\n$comment\n$comment\n$end\n1\"\n"},
         {"comment_never_closed", "#0\n1!\n$comment\nlast words\n0!\n#9\n"},
+        {"port_changes", "#0\npD 6 0 !\npUUDD 0 6 #\n#1\npN 6 6 !\n1!\n#2\npZ 0 0\n!\n"},
+        {"reals_and_strings", "#0\n1!\nr1.5 %\n#1\nr-2e3\n%\n0!\nsON\n%\n#2\nb11 #\n"},
+        {"bit_record_turned_to_text", "#0\n1!\n0\"\n#1\n0!\nsIDLE !\n#2\n1!\nb11 #\n1\"\n"},
         {"vector_code_on_next_lines", "#0\nb1010\n#\n#1\nb1x\n\n\n$x\nbz #\nb1111 \n #\n"},
         {"vector_without_code_at_end", "#0\n1!\nb101\n"},
         {"real_and_string_codes", "#0\nr1.5 %\nr2.5\n%\n#1\nsabc\n%\n1!\nr3\n"},

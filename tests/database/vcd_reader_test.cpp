@@ -107,8 +107,6 @@ TEST(VcdReader, FailsWithTheMessageAndLineOfTheFirstFault)
         {"unknown var type", "$scope module a $end\n$var wire 1 ! x $end\n$var bogus 1 # y $end\n",
          "Expecting wire, reg or real after $var on line 3"},
         {"var type on a later line", "$var\n\nbogus 1 # y $end\n", "Expecting wire, reg or real after $var on line 3"},
-        {"unknown scope type", "$scope module a $end\n$scope entity b $end\n",
-         "Expecting module or task after $scope on line 2"},
         {"upscope at top level", "$scope module a $end\n$upscope $end\n$upscope $end\n",
          "Scope stack underflow on line 3"},
         {"time without number", h + "#10\n1!\n#x\n", "Can't read time on line 9"},
@@ -116,6 +114,12 @@ TEST(VcdReader, FailsWithTheMessageAndLineOfTheFirstFault)
         {"unknown scalar code", h + "#0\n1!\n1?\n", "Can't load transition on line 9"},
         {"unknown vector code", h + "#0\nb1 #\nb1 ?\n", "Can't load transition on line 9"},
         {"vector code missing at end", h + "#0\nb1", "Can't load transition on line 8"},
+        {"vector code missing before the last line feed", h + "#0\nb101\n", "Can't load transition on line 8"},
+        {"real without code before a scalar", h + "#0\nr1.5\n1!\n", "Can't load transition on line 8"},
+        {"unknown real code", h + "#0\nr1.5 ?\n", "Can't load transition on line 8"},
+        {"unknown string code", h + "#0\nsIDLE ?\n", "Can't load transition on line 8"},
+        {"port change without its code", h + "#0\npD 6 0\n", "Can't load transition on line 8"},
+        {"scalar with a space before its code", h + "#0\n1 !\n", "Can't load transition on line 8"},
         {"stray word after a change", h + "1!\nhello\n", "Can't load transition on line 8"},
         {"unknown keyword after a change", h + "1!\n$dumpports\n",
          "Can't load transition on line 8"},
@@ -289,7 +293,8 @@ TEST(VcdReader, AcceptsEveryStandardVariableType)
     const char* const types[] = {
         "event", "integer", "parameter", "real", "realtime", "reg", "supply0", "supply1", "time",
         "tri", "triand", "trior", "trireg", "tri0", "tri1", "wand", "wire", "wor", "logic", "bit",
-        "byte", "shortint", "int", "longint", "shortreal", "enum", "string"};
+        "byte", "shortint", "int", "longint", "shortreal", "enum", "string", "port", "real_parameter",
+        "sparray", "in", "out", "inout", "buffer", "linkage"};
     for (const char* type : types) {
         SCOPED_TRACE(type);
         SignalDatabase db;
@@ -311,6 +316,7 @@ TEST(VcdReader, AcceptsEveryScopeTypeWithItsKind)
         {"fork", NodeModule}, {"interface", NodeModule}, {"package", NodeModule}, {"program", NodeModule},
         {"class", NodeModule}, {"struct", NodeModule}, {"union", NodeModule}, {"generate", NodeModule},
         {"clocking", NodeModule}, {"vhdl_architecture", NodeModule}, {"vhdl_process", NodeModule},
+        {"unknown", NodeModule}, {"entity", NodeModule}, {"vhdl_package", NodeModule},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -319,6 +325,112 @@ TEST(VcdReader, AcceptsEveryScopeTypeWithItsKind)
         ASSERT_EQ(db.GetNodeCount(), 1);
         EXPECT_EQ(db.nodes[0].kind, c.kind);
     }
+}
+
+TEST(VcdReader, AScopeWithoutANameKeepsAnEmptyNameAndWhatFollows)
+{
+    SignalDatabase db;
+    ASSERT_EQ(LoadText(db, "$scope module top $end\n$scope module $end\n$var wire 1 ! a $end\n$upscope $end\n"
+                           "$scope module $end $var wire 1 \" b $end $upscope $end\n"
+                           "$scope $end\n$upscope $end\n$var wire 1 # c $end\n$upscope $end\n"),
+              0)
+        << db.message;
+    // Like any scope opened again under its name, the unnamed ones are one.
+    EXPECT_EQ(List(db, db.nodes[0].firstChild), (std::vector<std::string>{"", "c"}));
+    const int unnamed = Child(db, db.nodes[0].firstChild, "");
+    EXPECT_EQ(db.nodes[unnamed].kind, NodeModule);
+    EXPECT_EQ(List(db, db.nodes[unnamed].firstChild), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(db.GetNodeCount(), 5);
+}
+
+TEST(VcdReader, RangeSizesOfExtendedVcdGiveTheirWidth)
+{
+    SignalDatabase db;
+    ASSERT_EQ(LoadText(db, "$var port [7:0] <0 a $end\n$var port [0:3] <1 b $end\n$var port [5] <2 c $end\n"
+                           "$var port [x] <3 d $end\n"),
+              0);
+    EXPECT_EQ(db.GetNodeWidth(Find(db, "a")), 8);
+    EXPECT_EQ(db.GetNodeWidth(Find(db, "b")), 4);
+    EXPECT_EQ(db.GetNodeWidth(Find(db, "c")), 1);
+    EXPECT_EQ(db.GetNodeWidth(Find(db, "d")), 0);
+}
+
+// A change as the database keeps it: its text for reals and strings, else
+// its digits.
+std::string Shown(const SignalDatabase& db, const std::string& net, int i)
+{
+    const int node = Find(db, net);
+    if (node < 0)
+        return "<no " + net + ">";
+    const SignalRecord& r = db.records[db.nodes[node].record];
+    return r.HasTextValues() ? std::string(db.TransitionText(r, i)) : Value(db, net, i);
+}
+
+struct FixtureChange {
+    const char* file;
+    const char* net;
+    int change;
+    int64_t time;
+    const char* shown;
+};
+
+TEST(VcdReader, FilesOfOtherWritersKeepEveryValue)
+{
+    const FixtureChange cases[] = {
+        {"strings_and_reals.vcd", "top.state", 0, 0, "IDLE"},
+        {"strings_and_reals.vcd", "top.state", 1, 10, "0 V"},
+        {"strings_and_reals.vcd", "top.state", 2, 20, "'a'"},
+        {"strings_and_reals.vcd", "top.state", 3, 30, ""},
+        {"strings_and_reals.vcd", "top.level", 0, 0, "0"},
+        {"strings_and_reals.vcd", "top.level", 1, 10, "0.1"},
+        {"strings_and_reals.vcd", "top.level", 2, 20, "-3.14159265358979"},
+        {"strings_and_reals.vcd", "top.level", 3, 30, "1e+300"},
+        {"strings_and_reals.vcd", "top.stamp", 0, 0, "1.5e-09"},
+        // A string on a reg (as MyHDL writes enumerations) makes it a string.
+        {"strings_and_reals.vcd", "top.mode", 1, 20, "ON"},
+        {"strings_and_reals.vcd", "top.clk", 1, 10, "1"},
+        {"empty_scope_names.vcd", "top..a", 1, 5, "0"},
+        {"empty_scope_names.vcd", "top.q.b", 0, 0, "0"},
+        {"empty_scope_names.vcd", "top.arch.obj.c", 0, 0, "1"},
+        // Port states: what maps onto 0, 1, x and z; the strengths are read past.
+        {"extended_ports.vcd", "top.clk", 0, 0, "0"},
+        {"extended_ports.vcd", "top.clk", 1, 10, "1"},
+        {"extended_ports.vcd", "top.clk", 2, 20, "0"},
+        {"extended_ports.vcd", "top.data", 0, 0, "01xz"},
+        {"extended_ports.vcd", "top.data", 1, 10, "1100"},
+        {"extended_ports.vcd", "top.data", 2, 20, "xxzz"},
+        {"extended_ports.vcd", "top.en", 0, 0, "z"},
+        {"extended_ports.vcd", "top.en", 1, 10, "x"},
+        // Digits beyond the width never count.
+        {"overlong_vectors.vcd", "top.nibble[3:0]", 0, 0, "0101"},
+        {"overlong_vectors.vcd", "top.nibble[3:0]", 1, 1, "xz10"},
+        {"overlong_vectors.vcd", "top.pair[1:0]", 0, 0, "11"},
+        {"overlong_vectors.vcd", "top.pair[1:0]", 1, 1, "11"},
+    };
+    for (const FixtureChange& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.net + " change " + std::to_string(c.change));
+        SignalDatabase db;
+        ASSERT_EQ(db.LoadVcd(std::string(QUORLIN_TEST_DATA "/") + c.file), 0) << db.message;
+        const int node = Find(db, c.net);
+        ASSERT_GE(node, 0);
+        const SignalRecord& r = db.records[db.nodes[node].record];
+        ASSERT_LT(c.change, r.transitionCount());
+        EXPECT_EQ(db.TransitionTime(r, c.change), c.time);
+        EXPECT_EQ(Shown(db, c.net, c.change), c.shown);
+    }
+}
+
+TEST(VcdReader, OnlyRealAndStringTypesKeepText)
+{
+    SignalDatabase db;
+    ASSERT_EQ(LoadText(db, "$var real 64 ! r $end\n$var real_parameter 64 \" p $end\n$var shortreal 32 # s $end\n"
+                           "$var string 1 $ t $end\n$var wire 8 % w $end\n$var integer 32 & i $end\n"
+                           "$var wire 8 ! alias $end\n"),
+              0);
+    for (const char* net : {"r", "p", "s", "t", "alias"})
+        EXPECT_TRUE(db.records[db.nodes[Find(db, net)].record].HasTextValues()) << net;
+    for (const char* net : {"w", "i"})
+        EXPECT_FALSE(db.records[db.nodes[Find(db, net)].record].HasTextValues()) << net;
 }
 
 TEST(VcdReader, SizeThatIsNotAPositiveNumberGivesWidthZero)
@@ -347,7 +459,7 @@ TEST(VcdReader, DumpIsAStreamOfTokens)
                                "#20\tb1x\n#\n"  // a vector's code may be any token, even "#"
                                "#30 $dumpoff 1! $end $dumpon $dumpall 0! $end\n"
                                "$comment a word 1? in a comment\n is skipped $end\n"
-                               "#40 r1.5 ! s\"text\" # x!\n"),
+                               "#40 x!\n"),
               0);
     EXPECT_EQ(Times(db, "top.clk"), (std::vector<int64_t>{0, 10, 30, 30, 40}));
     EXPECT_EQ(Value(db, "top.clk", 0), "1");

@@ -62,6 +62,7 @@ CHECK_LINE = re.compile(
     r"(?P<name>\S+)\s+(?P<radix>[hubs])\s+(?P<value>\S+)")
 
 # VHDL's nine std_logic values shown in the four states of the viewer.
+REAL_TYPES = ("real", "realtime", "shortreal", "real_parameter")
 FOUR_STATE = str.maketrans("UuXxWw-ZzLlHh", "xxxxxxxzz0011")
 
 
@@ -203,11 +204,13 @@ def compare_values(inspect_path, vcd, checks, origin):
 def read_dump(vcd):
     """Reads the VCD by the plain rules of IEEE 1364, apart from Quorlin's
     reader: returns {net path: (width, [(time, digits)])} for every net whose
-    path is unique, and the dump's time stamps."""
+    path is unique, and the dump's time stamps. A real has width None and its
+    number written as %.15g for digits."""
     with open(vcd) as f:
         tokens = iter(f.read().split())
     codes = collections.defaultdict(set)
     widths = {}
+    reals = set()
     changes = collections.defaultdict(list)
     scopes, stamps, time = [], [], 0
     header = True
@@ -223,6 +226,8 @@ def read_dump(vcd):
                 size, code, name = fields[1], fields[2], "".join(fields[3:])
                 codes[".".join(scopes + [name])].add(code)
                 widths.setdefault(code, int(size))
+                if fields[0] in REAL_TYPES:
+                    reals.add(code)
                 continue
             elif token == "$enddefinitions":
                 header = False
@@ -238,14 +243,15 @@ def read_dump(vcd):
         elif token[0] in "bB":
             changes[next(tokens)].append((time, token[1:]))
         elif token[0] in "rR":
-            next(tokens)
+            changes[next(tokens)].append((time, "%.15g" % float(token[1:])))
         elif not token.startswith("$"):
             changes[token[1:]].append((time, token[0]))
     nets = {}
     for path, path_codes in codes.items():
         if len(path_codes) == 1:
             code = next(iter(path_codes))
-            nets[path] = (widths[code], changes[code])
+            # A real's text is its value; it has no bits to extend or cut.
+            nets[path] = (None if code in reals else widths[code], changes[code])
     return nets, stamps
 
 
@@ -271,7 +277,8 @@ def dump_checks(vcd):
         times = [at for at, _ in history]
         for time in picked:
             governing = max(bisect.bisect_right(times, time) - 1, 0)
-            value = binary_label(history[governing][1], width) if history else ""
+            value = history[governing][1] if history and width is None else \
+                binary_label(history[governing][1], width) if history else ""
             checks.append((time, "b", path, value))
     return checks
 

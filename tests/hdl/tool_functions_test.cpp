@@ -216,8 +216,9 @@ TEST_F(InspectFixture, LabelValueIsTheGoverningChangeInLabelForm)
     }
     EXPECT_EQ(LabelValueAt(db_, Find("top.mem[0]").node, 0, DisplayFormat::Hex),
               "XX");
-    EXPECT_EQ(LabelValueAt(db_, Find("top.ratio").node, 0, DisplayFormat::Hex),
-              "");
+    // A real shows its number in every radix.
+    for (const DisplayFormat format : {DisplayFormat::Hex, DisplayFormat::Signed, DisplayFormat::Binary})
+        EXPECT_EQ(LabelValueAt(db_, Find("top.ratio").node, 0, format), "0.5");
 }
 
 TEST_F(InspectFixture, TreeListsEveryNodeInFileOrderIndentedByDepth)
@@ -258,7 +259,7 @@ TEST_F(InspectFixture, SummaryCountsWhatWasLoaded)
     const std::string text = out.str();
     EXPECT_NE(text.find("nodes: 14\n"), std::string::npos) << text;
     EXPECT_NE(text.find("records: 9\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("transitions: 12\n"), std::string::npos) << text;  // the real's are ignored
+    EXPECT_NE(text.find("transitions: 13\n"), std::string::npos) << text;
     EXPECT_NE(text.find("last time: 10\n"), std::string::npos) << text;
     EXPECT_NE(text.find("timescale: 10ps\n"), std::string::npos) << text;
     EXPECT_NE(text.find("bytes: " + std::to_string(db_.BytesHeld()) + "\n"), std::string::npos);

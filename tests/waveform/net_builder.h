@@ -60,6 +60,15 @@ public:
             throw std::runtime_error("cannot append a change");
     }
 
+    // A change of a real or string net to the text of `written` (as an `r`
+    // or `s` change writes it) at `time`; the net keeps text from then on.
+    void ChangeText(int node, int64_t time, SignalDatabase::Written kind, std::string_view written)
+    {
+        db.currentTime = time;
+        if (db.AppendText(db.nodes[node].record, kind, written) != 0)
+            throw std::runtime_error("cannot append a text change");
+    }
+
     const SignalRecord& Record(int node) const { return db.records[db.nodes[node].record]; }
 
     SignalDatabase db;

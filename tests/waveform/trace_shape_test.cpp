@@ -132,6 +132,22 @@ TEST(BuildShape, BusRules)
                                         Box(K::BusSegment, 20, kTop, kRight, kBottom, "")}));
 }
 
+TEST(BuildShape, RealsAndStringsAreBoxesLabelledWithTheirText)
+{
+    NetBuilder b;
+    const int state = b.AddNet(1);
+    b.ChangeText(state, 100, SignalDatabase::Written::String, "X");
+    b.ChangeText(state, 103, SignalDatabase::Written::String, "RUN");
+    b.ChangeText(state, 200, SignalDatabase::Written::String, "Z");
+    b.db.window.SetTimeRange(0, 1000);
+    b.db.window.SetDrawingArea(0, 0, 1000, 9);
+    // A 1-bit string is no level line, and a text of X or Z is no x or z block.
+    EXPECT_EQ(BuildShape(b.db, state, F::Binary)->records,
+              (std::vector<ShapeRecord>{Box(K::BusSegment, 100, kTop, 103, kBottom, ""),
+                                        Box(K::BusSegment, 103, kTop, 200, kBottom, "RUN"),
+                                        Box(K::BusSegment, 200, kTop, kRight, kBottom, "Z")}));
+}
+
 TEST(BuildShape, BusKindByTheFirstDigitsOfTheLabel)
 {
     struct Case {

@@ -77,6 +77,24 @@ TEST_F(Queries, NextAndPreviousAreStrictAndFallBackToTheWindow)
     EXPECT_EQ(PreviousTransition(b.db, empty, 50), 3);
 }
 
+TEST(TextQueries, RealsAndStringsAnswerLikeBuses)
+{
+    NetBuilder b;
+    const int level = b.AddNet(64);
+    b.ChangeText(level, 10, SignalDatabase::Written::Real, "0.5");
+    b.ChangeText(level, 20, SignalDatabase::Written::Real, "1e-3");
+    b.db.window.SetTimeRange(0, 1000);
+    b.db.window.SetDrawingArea(0, 0, 1000, 8);
+    std::string out;
+    ValueAtTime(b.db, level, 15, DisplayFormat::Unsigned, out);
+    EXPECT_EQ(out, "0.5");
+    ValueAtTime(b.db, level, 25, DisplayFormat::Binary, out);
+    EXPECT_EQ(out, "0.001");
+    EXPECT_EQ(NextTransition(b.db, level, 10), 20);
+    EXPECT_EQ(PreviousTransition(b.db, level, 20), 10);
+    EXPECT_EQ(SnapToEdge(b.db, level, 18), 20);
+}
+
 TEST(SnapToEdge, MovesOntoAnEdgeWithinFiveColumns)
 {
     struct Case {

@@ -152,4 +152,22 @@ TEST(FormatPackedValue, ReadsTheBytesItIsGiven)
     EXPECT_EQ(out, "0x");
 }
 
+TEST(FormatValue, RealsAndStringsAreTheirTextInEveryRadixAndForm)
+{
+    NetBuilder b;
+    const int real = b.AddNet(64);
+    const int text = b.AddNet(1);
+    b.ChangeText(real, 0, SignalDatabase::Written::Real, "2.50");
+    b.ChangeText(text, 0, SignalDatabase::Written::String, "0\\040V");
+    for (const F format : {F::Hex, F::Unsigned, F::Signed, F::Binary}) {
+        for (const bool compact : {true, false}) {
+            std::string out = "stale";
+            FormatValue(b.db, b.db.nodes[real].record, 0, format, compact, out);
+            EXPECT_EQ(out, "2.5");
+            FormatValue(b.db, b.db.nodes[text].record, 0, format, compact, out);
+            EXPECT_EQ(out, "0 V");
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,161 @@
+// Real and string changes: the records that keep text, and the text of a
+// change as it is kept.
+#include "database/text_values.h"
+
+#include <charconv>
+#include <cstdint>
+#include <new>
+#include <system_error>
+
+#include "database/change_appender.h"
+
+namespace vcd {
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char SimpleEscape(char c)
+{
+    switch (c) {
+    case '\\': return '\\';
+    case '\'': return '\'';
+    case '"': return '"';
+    case '?': return '?';
+    case 'a': return '\a';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: return 0;
+    }
+}
+
+// The binary digits of a stored value, most significant first.
+void AppendDigitsOf(std::string& out, PackedValue value, int width)
+{
+    for (int bit = width - 1; bit >= 0; --bit)
+        out += "01xz"[value.Cell(bit)];
+}
+
+}  // namespace
+
+void AppendRealText(std::string& out, std::string_view written)
+{
+    double number = 0;
+    const char* end = written.data() + written.size();
+    const auto parsed = std::from_chars(written.data(), end, number);
+    if (written.empty() || parsed.ec != std::errc() || parsed.ptr != end) {
+        out += written;
+        return;
+    }
+    char text[32];
+    const auto printed = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 15);
+    out.append(text, printed.ptr);
+}
+
+void AppendUnescaped(std::string& out, std::string_view written)
+{
+    for (size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (c != '\\' || i + 1 == written.size()) {
+            out += c;
+            continue;
+        }
+        const char next = written[i + 1];
+        if (const char simple = SimpleEscape(next)) {
+            out += simple;
+            ++i;
+        } else if (next >= '0' && next <= '7') {
+            int code = 0;
+            size_t j = i + 1;
+            for (; j < written.size() && j < i + 4 && written[j] >= '0' && written[j] <= '7'; ++j)
+                code = code * 8 + (written[j] - '0');
+            out += static_cast<char>(code);
+            i = j - 1;
+        } else if (next == 'x' && i + 2 < written.size() && HexDigit(written[i + 2]) >= 0) {
+            int code = HexDigit(written[i + 2]);
+            size_t j = i + 3;
+            if (j < written.size() && HexDigit(written[j]) >= 0)
+                code = code * 16 + HexDigit(written[j++]);
+            out += static_cast<char>(code);
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+}
+
+int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, SignalDatabase::Written kind,
+                     std::string_view written)
+{
+    if (db.SetTextValued(record) != 0)
+        return -1;
+    SignalRecord& r = db.records[record];
+    TextColumn& column = db.texts[r.texts];
+    const size_t oldBytes = column.bytes.size();
+    try {
+        const int64_t time = ChangeAppender(db, growth).TimeIndex();
+        if (time < 0)
+            return -1;
+        if (kind == SignalDatabase::Written::Real)
+            AppendRealText(column.bytes, written);
+        else if (kind == SignalDatabase::Written::String)
+            AppendUnescaped(column.bytes, written);
+        else
+            column.bytes += written;
+        if (column.bytes.size() > UINT32_MAX)
+            throw std::bad_alloc();
+        growth.MakeRoom(column.ends, 1);
+        growth.MakeRoom(r.timeIndices, 1);
+        column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
+        r.timeIndices.push_back(static_cast<uint32_t>(time));
+    } catch (const std::bad_alloc&) {
+        column.bytes.resize(oldBytes);
+        column.ends.resize(r.timeIndices.size());
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace vcd
+
+int SignalDatabase::SetTextValued(int record)
+{
+    SignalRecord& r = records[record];
+    if (r.HasTextValues())
+        return 0;
+    try {
+        TextColumn column;
+        column.ends.reserve(r.timeIndices.size());
+        for (int i = 0; i < r.transitionCount(); ++i) {
+            vcd::AppendDigitsOf(column.bytes, r.ValueAt(i), r.width);
+            column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
+        }
+        texts.push_back(std::move(column));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    r.texts = static_cast<int>(texts.size()) - 1;
+    std::vector<uint8_t>().swap(r.values);
+    return 0;
+}
+
+int SignalDatabase::AppendText(int record, Written kind, std::string_view written)
+{
+    if (record < 0 || record >= static_cast<int>(records.size()))
+        return -1;
+    const TableGrowth growth;
+    return vcd::AppendTextChange(*this, growth, record, kind, written);
+}
