@@ -126,7 +126,7 @@ const char* const kHeader =
 TEST(ParallelLoad, FixturesAndExamplesLoadAsOnOneThread)
 {
     std::vector<std::string> files;
-    for (const char* folder : {QUORLIN_TEST_DATA, QUORLIN_EXAMPLES}) {
+    for (const char* folder : {QUORLIN_TEST_DATA, QUORLIN_TEST_DATA "/writers", QUORLIN_EXAMPLES}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() == ".vcd")
                 files.push_back(entry.path().string());

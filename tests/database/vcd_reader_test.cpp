@@ -410,7 +410,7 @@ TEST(VcdReader, FilesOfOtherWritersKeepEveryValue)
     for (const FixtureChange& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.net + " change " + std::to_string(c.change));
         SignalDatabase db;
-        ASSERT_EQ(db.LoadVcd(std::string(QUORLIN_TEST_DATA "/") + c.file), 0) << db.message;
+        ASSERT_EQ(db.LoadVcd(std::string(QUORLIN_TEST_DATA "/writers/") + c.file), 0) << db.message;
         const int node = Find(db, c.net);
         ASSERT_GE(node, 0);
         const SignalRecord& r = db.records[db.nodes[node].record];
