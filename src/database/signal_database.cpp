@@ -85,6 +85,16 @@ int SignalDatabase::GetNodeWidth(int node) const
     return records[n.record].width;
 }
 
+int SignalDatabase::GetNodeTextWidth(int node) const
+{
+    if (node < 0 || node >= GetNodeCount() || nodes[node].kind != NodeVariable)
+        return 0;
+    const int record = nodes[node].record;
+    if (record < 0 || record >= static_cast<int>(records.size()) || !records[record].HasTextValues())
+        return 0;
+    return static_cast<int>(texts[records[record].texts].widest);
+}
+
 size_t SignalDatabase::BytesHeld() const
 {
     size_t bytes = StringHeapBytes(message) + StringHeapBytes(timescale);

@@ -67,6 +67,7 @@ struct SignalRecord {
 struct TextColumn {
     std::string bytes;
     std::vector<uint32_t> ends;
+    uint32_t widest = 0;  // bytes in the longest text
 
     std::string_view At(int i) const
     {
@@ -94,6 +95,8 @@ public:
     int AddNode();
     int GetNodeCount() const { return static_cast<int>(nodes.size()); }
     int GetNodeWidth(int node) const;
+    // Bytes in the longest text of a real or string variable; 0 for others.
+    int GetNodeTextWidth(int node) const;
     void SetProgressCallback(ProgressCallback callback) { progress = callback; }
     size_t BytesHeld() const;
 

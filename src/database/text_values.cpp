@@ -2,6 +2,7 @@
 // change as it is kept.
 #include "database/text_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <new>
@@ -121,6 +122,7 @@ int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, 
         growth.MakeRoom(r.timeIndices, 1);
         column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
         r.timeIndices.push_back(static_cast<uint32_t>(time));
+        column.widest = std::max(column.widest, static_cast<uint32_t>(column.bytes.size() - oldBytes));
     } catch (const std::bad_alloc&) {
         column.bytes.resize(oldBytes);
         column.ends.resize(r.timeIndices.size());
@@ -142,6 +144,7 @@ int SignalDatabase::SetTextValued(int record)
         for (int i = 0; i < r.transitionCount(); ++i) {
             vcd::AppendDigitsOf(column.bytes, r.ValueAt(i), r.width);
             column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
+            column.widest = static_cast<uint32_t>(r.width);
         }
         texts.push_back(std::move(column));
     } catch (const std::bad_alloc&) {

@@ -186,6 +186,8 @@ void CQuorlinView::MeasureContent(int flags)
                 continue;
             const int factor = m_traces.GetFormat(r) == DisplayFormat::Binary ? 4 : 1;
             widestBits = std::max(widestBits, m_database.GetNodeWidth(m_traces.GetNode(r)) * factor);
+            // A real's or a string's text is as wide in every radix: four bits a character.
+            widestBits = std::max(widestBits, m_database.GetNodeTextWidth(m_traces.GetNode(r)) * 4);
         }
         const double characters = (widestBits + 3) * 0.25 + 2.0;
         const int content = static_cast<int>(characters * digitsWidth * 0.1 + 0.5);
