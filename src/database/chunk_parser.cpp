@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "database/text_values.h"
 #include "database/token_stream.h"
 
 namespace vcd {
@@ -82,6 +83,9 @@ void Release(Chunk& chunk, Scratch& scratch)
     chunk.store.touched = {};
     chunk.store.timeIndices = {};
     chunk.store.values = {};
+    chunk.store.textBytes = {};
+    chunk.store.textRecords = {};
+    chunk.store.textEnds = {};
 }
 
 }  // namespace
@@ -94,6 +98,22 @@ void ChunkStore::Clear()
     firstByte.clear();
     timeIndices.clear();
     values.clear();
+    textBytes.clear();
+    textRecords.clear();
+    textEnds.clear();
+}
+
+bool ChunkRecorder::Text(int record, SignalDatabase::Written kind, std::string_view written)
+{
+    if (!db_.records[record].HasTextValues())
+        return HandOver();
+    text_.clear();
+    AppendTextAsKept(text_, kind, written);
+    ChunkStore& store = chunk_.store;
+    store.textBytes.insert(store.textBytes.end(), text_.begin(), text_.end());
+    store.textRecords.push_back(static_cast<uint32_t>(record));
+    store.textEnds.push_back(store.textBytes.size());
+    return Log(record);
 }
 
 void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,

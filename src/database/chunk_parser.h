@@ -5,6 +5,8 @@
 // Internal to the reader.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/byte_source.h"
@@ -34,6 +36,13 @@ struct ChunkStore {
     Table<size_t> firstByte;
     Table<uint32_t> timeIndices;
     Table<uint8_t> values;
+
+    // The texts of the changes of records that keep text, in file order:
+    // text k belongs to record textRecords[k] and ends at textEnds[k] in
+    // textBytes.
+    Table<char> textBytes;
+    Table<uint32_t> textRecords;
+    Table<size_t> textEnds;
 
     void Clear();
 };
@@ -97,7 +106,8 @@ public:
             scratch_.values.resize(at + n);
             scratch_.values[at] = static_cast<uint8_t>(cell);
         } else if (db_.records[record].HasTextValues()) {
-            return HandOver();
+            const char digit = "01xz"[cell];
+            return Text(record, SignalDatabase::Written::Digits, std::string_view(&digit, 1));
         }
         return Log(record);
     }
@@ -106,7 +116,7 @@ public:
     {
         const uint32_t n = valueBytes_[record];
         if (n == 0 && db_.records[record].HasTextValues())
-            return HandOver();
+            return Text(record, SignalDatabase::Written::Digits, digits);
         const size_t at = scratch_.values.size();
         if (!HasRoom(at + n))
             return false;
@@ -115,9 +125,8 @@ public:
         return Log(record);
     }
 
-    // Text changes are appended by the one-thread reader.
-    bool Real(int, std::string_view) { return HandOver(); }
-    bool String(int, std::string_view) { return HandOver(); }
+    bool Real(int record, std::string_view number) { return Text(record, SignalDatabase::Written::Real, number); }
+    bool String(int record, std::string_view text) { return Text(record, SignalDatabase::Written::String, text); }
 
     void Fail(const char* what, int64_t line)
     {
@@ -126,8 +135,9 @@ public:
         chunk_.errorLine = line;
     }
 
-    // The reader has to parse the chunk itself: it holds text changes, or
-    // its table of times or its value bytes filled up.
+    // The reader has to parse the chunk itself: a record of bits gets text
+    // (which changes what it holds already), or the table of times or the
+    // value bytes filled up.
     bool handedOver() const { return handedOver_; }
 
 private:
@@ -142,6 +152,9 @@ private:
         handedOver_ = handedOver_ || valueBytes > valueLimit_;
         return !handedOver_;
     }
+
+    // A change of a record that keeps text, logged with its text as kept.
+    bool Text(int record, SignalDatabase::Written kind, std::string_view written);
 
     bool HandOver()
     {
@@ -172,6 +185,7 @@ private:
     int64_t currentTime_ = 0;
     size_t valueLimit_;
     bool handedOver_ = false;
+    std::string text_;  // the text of the change being logged
 };
 
 // Parses `chunk` of `source` into its store, starting from what its carryIn

@@ -365,6 +365,10 @@ bool ParallelDump::Merge(const Chunk& chunk)
         db_.times.resize(timesBefore);
         return false;
     }
+    if (!AppendTexts(store)) {
+        db_.times.resize(timesBefore);
+        return false;
+    }
 
     auto append = [&](size_t i) {
         SignalRecord& r = db_.records[store.touched[i]];
@@ -392,6 +396,43 @@ bool ParallelDump::Merge(const Chunk& chunk)
     }
     if (chunk.sawTime)
         db_.currentTime = chunk.endTime;
+    return true;
+}
+
+bool ParallelDump::AppendTexts(const ChunkStore& store)
+{
+    struct Before {
+        TextColumn* column;
+        size_t bytes;
+        size_t ends;
+        uint32_t widest;
+    };
+    std::vector<Before> undo;
+    try {
+        size_t begin = 0;
+        for (size_t k = 0; k < store.textRecords.size(); ++k) {
+            const SignalRecord& r = db_.records[store.textRecords[k]];
+            TextColumn& column = db_.texts[r.texts];
+            // Until the merge appends the record's changes, it has as many as texts.
+            if (column.ends.size() == r.timeIndices.size())
+                undo.push_back({&column, column.bytes.size(), column.ends.size(), column.widest});
+            const size_t end = store.textEnds[k];
+            column.bytes.append(store.textBytes.data() + begin, end - begin);
+            if (column.bytes.size() > UINT32_MAX)
+                throw std::bad_alloc();
+            growth_.MakeRoom(column.ends, 1);
+            column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
+            column.widest = std::max(column.widest, static_cast<uint32_t>(end - begin));
+            begin = end;
+        }
+    } catch (const std::bad_alloc&) {
+        for (const Before& before : undo) {
+            before.column->bytes.resize(before.bytes);
+            before.column->ends.resize(before.ends);
+            before.column->widest = before.widest;
+        }
+        return false;
+    }
     return true;
 }
 

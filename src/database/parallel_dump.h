@@ -60,6 +60,9 @@ private:
     // when the tables cannot take it.
     bool Merge(const Chunk& chunk);
     bool PlaceTimes(const Chunk& chunk, uint32_t& startIndex, uint32_t& firstIndex);
+    // The chunk's texts onto their records' text columns; false, with the
+    // columns as they were, when they do not fit.
+    bool AppendTexts(const ChunkStore& store);
     // Runs work(0 .. slices - 1) on the pool's threads and this one.
     void Share(size_t slices, const std::function<void(size_t)>& work);
     void RunSlice(std::unique_lock<std::mutex>& held);

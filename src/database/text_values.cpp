@@ -98,6 +98,16 @@ void AppendUnescaped(std::string& out, std::string_view written)
     }
 }
 
+void AppendTextAsKept(std::string& out, SignalDatabase::Written kind, std::string_view written)
+{
+    if (kind == SignalDatabase::Written::Real)
+        AppendRealText(out, written);
+    else if (kind == SignalDatabase::Written::String)
+        AppendUnescaped(out, written);
+    else
+        out += written;
+}
+
 int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, SignalDatabase::Written kind,
                      std::string_view written)
 {
@@ -110,12 +120,7 @@ int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, 
         const int64_t time = ChangeAppender(db, growth).TimeIndex();
         if (time < 0)
             return -1;
-        if (kind == SignalDatabase::Written::Real)
-            AppendRealText(column.bytes, written);
-        else if (kind == SignalDatabase::Written::String)
-            AppendUnescaped(column.bytes, written);
-        else
-            column.bytes += written;
+        AppendTextAsKept(column.bytes, kind, written);
         if (column.bytes.size() > UINT32_MAX)
             throw std::bad_alloc();
         growth.MakeRoom(column.ends, 1);
