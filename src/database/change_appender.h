@@ -98,6 +98,11 @@ public:
         return 0;
     }
 
+    // A change of a record that keeps text, with `written` as the file
+    // writes it (see SignalDatabase::AppendText); a record of bits becomes
+    // one of text first (text_values.cpp).
+    int AppendText(int record, SignalDatabase::Written kind, std::string_view written);
+
     // Why the last append that failed failed.
     AppendFailure failure() const { return failure_; }
 

@@ -1,7 +1,6 @@
 // The one-thread reader's dump sink: sizing and emptying the staging slots.
 #include "database/dump_appender.h"
 
-#include "database/text_values.h"
 
 namespace vcd {
 
@@ -61,10 +60,11 @@ bool DumpAppender::AppendCell(int record, int cell)
 bool DumpAppender::AppendText(int record, SignalDatabase::Written kind, std::string_view written)
 {
     if (stageBytes_[record] != 0) {
-        FlushSlot(record);
+        if (!FlushSlot(record))
+            return false;
         stageBytes_[record] = 0;
     }
-    return AppendTextChange(db_, growth_, record, kind, written) == 0;
+    return appender_.AppendText(record, kind, written) == 0;
 }
 
 }  // namespace vcd

@@ -108,34 +108,6 @@ void AppendTextAsKept(std::string& out, SignalDatabase::Written kind, std::strin
         out += written;
 }
 
-int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, SignalDatabase::Written kind,
-                     std::string_view written)
-{
-    if (db.SetTextValued(record) != 0)
-        return -1;
-    SignalRecord& r = db.records[record];
-    TextColumn& column = db.texts[r.texts];
-    const size_t oldBytes = column.bytes.size();
-    try {
-        const int64_t time = ChangeAppender(db, growth).TimeIndex();
-        if (time < 0)
-            return -1;
-        AppendTextAsKept(column.bytes, kind, written);
-        if (column.bytes.size() > UINT32_MAX)
-            throw std::bad_alloc();
-        growth.MakeRoom(column.ends, 1);
-        growth.MakeRoom(r.timeIndices, 1);
-        column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
-        r.timeIndices.push_back(static_cast<uint32_t>(time));
-        column.widest = std::max(column.widest, static_cast<uint32_t>(column.bytes.size() - oldBytes));
-    } catch (const std::bad_alloc&) {
-        column.bytes.resize(oldBytes);
-        column.ends.resize(r.timeIndices.size());
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace vcd
 
 int SignalDatabase::SetTextValued(int record)
@@ -165,5 +137,38 @@ int SignalDatabase::AppendText(int record, Written kind, std::string_view writte
     if (record < 0 || record >= static_cast<int>(records.size()))
         return -1;
     const TableGrowth growth;
-    return vcd::AppendTextChange(*this, growth, record, kind, written);
+    return ChangeAppender(*this, growth).AppendText(record, kind, written);
+}
+
+int ChangeAppender::AppendText(int record, SignalDatabase::Written kind, std::string_view written)
+{
+    if (!HasRoomFor(db_.records[record], 1))
+        return -1;
+    if (db_.SetTextValued(record) != 0) {
+        failure_ = AppendFailure::Memory;
+        return -1;
+    }
+    SignalRecord& r = db_.records[record];
+    TextColumn& column = db_.texts[r.texts];
+    const size_t oldBytes = column.bytes.size();
+    try {
+        const int64_t time = TimeIndex();
+        if (time < 0)
+            return -1;
+        vcd::AppendTextAsKept(column.bytes, kind, written);
+        if (column.bytes.size() > UINT32_MAX)
+            throw std::bad_alloc();
+        growth_.MakeRoom(column.ends, 1);
+        growth_.MakeRoom(r.timeIndices, 1);
+        column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
+        r.timeIndices.push_back(static_cast<uint32_t>(time));
+        column.widest = std::max(column.widest, static_cast<uint32_t>(column.bytes.size() - oldBytes));
+    } catch (const std::bad_alloc&) {
+        column.bytes.resize(oldBytes);
+        column.ends.resize(r.timeIndices.size());
+        failure_ = AppendFailure::Memory;
+        growth_.RanOut();
+        return -1;
+    }
+    return 0;
 }

@@ -22,8 +22,4 @@ void AppendUnescaped(std::string& out, std::string_view written);
 // Appends the text of a change as a record of text keeps it.
 void AppendTextAsKept(std::string& out, SignalDatabase::Written kind, std::string_view written);
 
-// SignalDatabase::AppendText with the reader's table growth.
-int AppendTextChange(SignalDatabase& db, const TableGrowth& growth, int record, SignalDatabase::Written kind,
-                     std::string_view written);
-
 }  // namespace vcd

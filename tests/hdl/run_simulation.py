@@ -204,13 +204,13 @@ def compare_values(inspect_path, vcd, checks, origin):
 def read_dump(vcd):
     """Reads the VCD by the plain rules of IEEE 1364, apart from Quorlin's
     reader: returns {net path: (width, [(time, digits)])} for every net whose
-    path is unique, and the dump's time stamps. A real has width None and its
-    number written as %.15g for digits."""
+    path is unique, and the dump's time stamps. A real or a string has width
+    None and its text for digits (a real's number written as %.15g)."""
     with open(vcd) as f:
         tokens = iter(f.read().split())
     codes = collections.defaultdict(set)
     widths = {}
-    reals = set()
+    text_codes = set()
     changes = collections.defaultdict(list)
     scopes, stamps, time = [], [], 0
     header = True
@@ -227,7 +227,7 @@ def read_dump(vcd):
                 codes[".".join(scopes + [name])].add(code)
                 widths.setdefault(code, int(size))
                 if fields[0] in REAL_TYPES:
-                    reals.add(code)
+                    text_codes.add(code)
                 continue
             elif token == "$enddefinitions":
                 header = False
@@ -244,6 +244,10 @@ def read_dump(vcd):
             changes[next(tokens)].append((time, token[1:]))
         elif token[0] in "rR":
             changes[next(tokens)].append((time, "%.15g" % float(token[1:])))
+        elif token[0] in "sS":
+            code = next(tokens)
+            text_codes.add(code)
+            changes[code].append((time, token[1:].encode().decode("unicode_escape")))
         elif not token.startswith("$"):
             changes[token[1:]].append((time, token[0]))
     nets = {}
@@ -251,7 +255,7 @@ def read_dump(vcd):
         if len(path_codes) == 1:
             code = next(iter(path_codes))
             # A real's text is its value; it has no bits to extend or cut.
-            nets[path] = (None if code in reals else widths[code], changes[code])
+            nets[path] = (None if code in text_codes else widths[code], changes[code])
     return nets, stamps
 
 
