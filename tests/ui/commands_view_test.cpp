@@ -406,12 +406,12 @@ TEST_F(CommandsTest, CommentsGoInAtTheInsertionPoint)
     LoadDesign();
     ShowRows({"top.clk", "top.clk"});
     view->m_insertPoint = 1;
-    dialogs.commentAnswers.push_back(QString("  hello"));
+    dialogs.commentAnswers.push_back(QString("  hello\r\npasted"));  // one row, one line
     dialogs.commentAnswers.push_back(QString());
     dialogs.commentAnswers.push_back(std::nullopt);
     view->OnInsertComment();
     view->OnInsertComment();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "  hello", "", "clk"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"clk", "  hello pasted", "", "clk"}));
     EXPECT_EQ(view->m_traces.GetKind(1), TraceKind::Comment);
     EXPECT_EQ(view->m_traces.GetKind(2), TraceKind::Comment);
     EXPECT_EQ(view->m_insertPoint, 3);
