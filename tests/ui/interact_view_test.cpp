@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QScrollBar>
@@ -359,6 +360,12 @@ TEST_F(MouseTest, TheStatusBarNamesTheRowUnderThePointer)
     Move({x, RowY(0)}, Qt::NoButton);
     Move({WaveX(100), RowY(0)}, Qt::NoButton);  // leaving the names column clears it
     EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+    // What shows is the empty text, not Qt's idle "Ready".
+    QStringList shown;
+    for (const QLabel* label : frame->statusBar()->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown << label->text();
+    EXPECT_EQ(shown.value(0), "");
 
     // A tool tip's prompt cleared the bar: the same row is named again.
     Move({x, RowY(0)}, Qt::NoButton);

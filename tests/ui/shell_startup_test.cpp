@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ui/common/app_settings.h"
 #include "ui/common/help_texts.h"
 #include "ui/shell/command_line.h"
@@ -150,12 +152,15 @@ TEST(CommandLineTest, Parsing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CommandLine line = ParseCommandLine(c.args);
+        std::vector<std::string> args;
+        for (const QString& arg : c.args)
+            args.push_back(arg.toStdString());
+        const CommandLine line = ParseCommandLine(args);
         EXPECT_EQ(!line.error.isEmpty(), c.error) << line.error.toStdString();
         if (c.error)
             continue;
-        EXPECT_EQ(line.vcdFile, c.vcd);
-        EXPECT_EQ(line.configFile, c.config);
+        EXPECT_EQ(line.vcdFile, c.vcd.toStdString());
+        EXPECT_EQ(line.configFile, c.config.toStdString());
         EXPECT_EQ(line.screenshot, c.screenshot);
         EXPECT_EQ(line.size, c.size);
         EXPECT_EQ(line.help, c.help);
@@ -168,8 +173,8 @@ protected:
     CommandLine Line(const QString& vcd, const QString& config)
     {
         CommandLine line;
-        line.vcdFile = vcd;
-        line.configFile = config;
+        line.vcdFile = vcd.toStdString();
+        line.configFile = config.toStdString();
         line.screenshot = dir.filePath("shot.png");
         line.size = QSize(1000, 600);
         return line;
@@ -193,6 +198,32 @@ TEST_F(ScreenshotTest, ExampleWithItsConfiguration)
             green += shot.pixelColor(x, y) == QColor(0, 255, 0);
     EXPECT_GT(green, 500);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Names as bytes: one that is not UTF-8 opens, from the command line and
+// --config; a relative one is made absolute (the title and the remembered
+// directory say where the file is).
+TEST_F(ScreenshotTest, FileNamesAreBytesMadeAbsolute)
+{
+    const std::string folder = dir.path().toStdString();
+    const std::string latin1 = folder + "/d\xe9mo.vcd";  // "demo" with a Latin-1 e acute
+    const std::string config = folder + "/l\xefst.do";
+    std::filesystem::copy_file(QUORLIN_EXAMPLES "/demo.vcd", latin1);
+    std::filesystem::copy_file(QUORLIN_EXAMPLES "/demo.do", config);
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const CommandLine line = ParseCommandLine({"d\xe9mo.vcd", "--config", "l\xefst.do", "--screenshot",
+                                               (folder + "/shot.png")});
+    const int status = RunQuorlin(line);
+    std::filesystem::current_path(started);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), folder);
+    EXPECT_EQ(ReadSetting(kRecentFilesKey, QStringList()).toStringList().value(0),
+              QFile::decodeName(QByteArray::fromStdString(latin1)));
+    // Qt's folder removal cannot name them.
+    std::filesystem::remove(latin1);
+    std::filesystem::remove(config);
 }
 
 TEST_F(ScreenshotTest, FailuresExitNonZeroWithoutAScreenshot)

@@ -3,11 +3,14 @@
 //   quorlin [FILE.vcd] [--config FILE.do] [--screenshot OUT.png] [--size WxH]
 #include <QSize>
 #include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
+// File names are kept as the bytes given, so a name that is not valid UTF-8
+// still opens.
 struct CommandLine {
-    QString vcdFile;     // empty: start with nothing loaded
-    QString configFile;  // read into the display list after the load
+    std::string vcdFile;     // empty: start with nothing loaded
+    std::string configFile;  // read into the display list after the load
     QString screenshot;  // non-empty: save the window as PNG and exit
     QSize size{1200, 800};
     bool help = false;
@@ -15,4 +18,4 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

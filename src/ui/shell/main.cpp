@@ -1,6 +1,8 @@
 // quorlin [FILE.vcd] [--config FILE.do] [--screenshot OUT.png] [--size WxH]
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "database/address_space_limit.h"
 #include "ui/common/help_texts.h"
@@ -28,7 +30,8 @@ int main(int argc, char** argv)
     CQuorlinApp app(argc, argv);
     QtUserDialogs qtDialogs;
     DialogsInstaller installed{qtDialogs};
-    const CommandLine line = ParseCommandLine(app.arguments().mid(1));
+    // The bytes as given (Qt has taken its own options out of argv).
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "quorlin: %s\n\n%s", qPrintable(line.error), qPrintable(UsageText()));
         // Started from a desktop, nobody reads stderr.

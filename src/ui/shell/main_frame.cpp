@@ -87,12 +87,24 @@ QString CMainFrame::Message() const
 
 void CMainFrame::ShowMessage(const QString& text)
 {
+    // An empty text leaves the pane empty, as the view asks when the pointer
+    // leaves the names; Qt alone would bring "Ready" back.
+    m_idlePane->setText(text.isEmpty() ? QString() : QStringLiteral("Ready"));
     m_statusBar->showMessage(text);
 }
 
 void CMainFrame::ClearMessage()
 {
+    m_idlePane->setText(QStringLiteral("Ready"));
     m_statusBar->clearMessage();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A menu or button prompt ends with the idle text, as after any command.
+    if (event->type() == QEvent::StatusTip)
+        m_idlePane->setText(QStringLiteral("Ready"));
+    return QMainWindow::event(event);
 }
 
 std::vector<Command> CMainFrame::Commands()
@@ -210,8 +222,8 @@ void CMainFrame::CreateToolBar()
 void CMainFrame::CreateStatusBar()
 {
     m_statusBar = statusBar();
-    auto* idle = new QLabel(QStringLiteral("Ready"), m_statusBar);
-    m_statusBar->addWidget(idle, 1);
+    m_idlePane = new QLabel(QStringLiteral("Ready"), m_statusBar);
+    m_statusBar->addWidget(m_idlePane, 1);
     m_capsPane = IndicatorPane(QStringLiteral("CAP"), m_statusBar);
     m_numPane = IndicatorPane(QStringLiteral("NUM"), m_statusBar);
     m_scrollPane = IndicatorPane(QStringLiteral("SCRL"), m_statusBar);

@@ -76,6 +76,7 @@ public:
     void ClearMessage() override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -98,6 +99,7 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     CQuorlinView* m_view = nullptr;
+    QLabel* m_idlePane = nullptr;  // "Ready", or empty while the view asks for no text
     QLabel* m_capsPane = nullptr;
     QLabel* m_numPane = nullptr;
     QLabel* m_scrollPane = nullptr;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "ui/common/user_dialogs.h"
 #include "ui/shell/main_frame.h"
@@ -22,11 +24,14 @@ int RunQuorlin(const CommandLine& line)
     frame.show();
     QApplication::processEvents();
 
+    // Names made absolute first: the title and the remembered directory then
+    // say where the files are, whatever folder the program was started in.
+    const auto absolute = [](const std::string& path) { return std::filesystem::absolute(path).string(); };
     bool ok = true;
-    if (!line.vcdFile.isEmpty())
-        ok = frame.View()->LoadVcdFile(line.vcdFile);
-    if (ok && !line.configFile.isEmpty())
-        ok = frame.View()->OpenConfigFile(line.configFile);
+    if (!line.vcdFile.empty())
+        ok = frame.View()->LoadVcdFile(absolute(line.vcdFile));
+    if (ok && !line.configFile.empty())
+        ok = frame.View()->OpenConfigFile(absolute(line.configFile));
 
     if (!screenshot)
         return QApplication::exec();

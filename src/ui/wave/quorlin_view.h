@@ -234,6 +234,8 @@ public:
     // names the net lines not found in the status bar. False, after saying
     // "Can't open %s for read", when the file cannot be read.
     bool OpenConfigFile(const QString& path);
+    // The same for a path given as bytes.
+    bool OpenConfigFile(const std::string& path);
 
 public slots:
     void OnOpenVcdFile();

@@ -1,5 +1,7 @@
 // "Save Config File ..." and "Open Config File ...": the display list to and
 // from a ".do" file, with the remembered directory "DoFilePath".
+#include <QFile>
+
 #include "tracelist/config_file.h"
 #include "ui/common/app_settings.h"
 #include "ui/common/status_line.h"
@@ -57,10 +59,16 @@ void CQuorlinView::OnOpenConfigFile()
 
 bool CQuorlinView::OpenConfigFile(const QString& path)
 {
+    return OpenConfigFile(QFile::encodeName(path).toStdString());
+}
+
+bool CQuorlinView::OpenConfigFile(const std::string& file)
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(file));
     ConfigReadResult result;
     {
         WaitCursor wait;
-        result = ReadConfigFile(path.toStdString(), m_database, m_traces);
+        result = ReadConfigFile(file, m_database, m_traces);
         if (result.opened) {
             LoadShownNets();
             Layout(kLayoutAll);
