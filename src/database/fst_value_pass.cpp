@@ -51,7 +51,8 @@ public:
         auto& writer = *static_cast<PipeWriter*>(self);
         const uint32_t digits = handle < writer.digits_.size() ? writer.digits_[handle] : 0;
         const char* text = reinterpret_cast<const char*>(value);
-        writer.Put(time, handle, value, digits != 0 ? strnlen(text, digits) : std::strlen(text));
+        const size_t length = digits == 1 ? (text[0] != 0 ? 1 : 0) : digits != 0 ? strnlen(text, digits) : std::strlen(text);
+        writer.Put(time, handle, value, length);
     }
 
     static void OnText(void* self, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
@@ -116,30 +117,42 @@ class PipeReader {
 public:
     explicit PipeReader(const std::function<bool(const FstChange&)>& take) : take_(take) {}
 
-    // Consumes what `data` holds of whole changes; keeps the rest.
+    // Hands on the whole changes of what was read, keeping a change cut at
+    // the end of `data` until the rest of it comes.
     bool Feed(const unsigned char* data, size_t size)
     {
-        pending_.insert(pending_.end(), data, data + size);
-        size_t at = 0;
-        while (pending_.size() - at >= sizeof(ChangeHead)) {
-            ChangeHead head;
-            std::memcpy(&head, pending_.data() + at, sizeof head);
-            if (pending_.size() - at - sizeof head < head.length)
-                break;
-            const char* value = reinterpret_cast<const char*>(pending_.data() + at + sizeof head);
-            if (!take_(FstChange{head.handle, head.time, std::string_view(value, head.length)}))
-                return false;
-            at += sizeof head + head.length;
+        if (!pending_.empty()) {
+            pending_.insert(pending_.end(), data, data + size);
+            std::vector<unsigned char> joined;
+            joined.swap(pending_);
+            return FeedWhole(joined.data(), joined.size());
         }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(at));
-        return true;
+        return FeedWhole(data, size);
     }
 
     bool Empty() const { return pending_.empty(); }
 
 private:
+    bool FeedWhole(const unsigned char* data, size_t size)
+    {
+        size_t at = 0;
+        while (size - at >= sizeof(ChangeHead)) {
+            ChangeHead head;
+            std::memcpy(&head, data + at, sizeof head);
+            if (size - at - sizeof head < head.length)
+                break;
+            const char* value = reinterpret_cast<const char*>(data + at + sizeof head);
+            if (!take_(FstChange{head.handle, head.time, std::string_view(value, head.length)}))
+                return false;
+            at += sizeof head + head.length;
+        }
+        pending_.assign(data + at, data + size);
+        return true;
+    }
+
+
     const std::function<bool(const FstChange&)>& take_;
-    std::vector<unsigned char> pending_;
+    std::vector<unsigned char> pending_;  // the start of a change cut by the pipe's read
 };
 
 }  // namespace

@@ -2,6 +2,10 @@
 // demand.
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "database/signal_database.h"
 
 int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
@@ -22,5 +26,16 @@ int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     message.clear();
-    return changeSource->ReadChanges(*this, wanted);
+    const int result = changeSource->ReadChanges(*this, wanted);
+    // The tables grew ahead of need while the pass appended; what stays
+    // shown keeps only what it fills.
+    for (const int record : wanted) {
+        records[record].timeIndices.shrink_to_fit();
+        records[record].values.shrink_to_fit();
+    }
+    times.shrink_to_fit();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return result;
 }

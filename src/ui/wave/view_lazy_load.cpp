@@ -17,18 +17,21 @@ public:
 
     int DrawProgress(int percent) override
     {
-        if (!m_shown) {
+        if (!m_asked) {
             if (m_clock.elapsed() < kQuietMilliseconds)
                 return 0;
+            m_asked = true;
             m_shown = Dialogs().ShowLoadProgress(m_window);
         }
-        return m_shown->DrawProgress(percent);
+        // Without a user (a screenshot run) there is no display.
+        return m_shown ? m_shown->DrawProgress(percent) : 0;
     }
 
 private:
     static constexpr qint64 kQuietMilliseconds = 300;
     QWidget& m_window;
     QElapsedTimer m_clock;
+    bool m_asked = false;
     std::unique_ptr<LoadProgress> m_shown;
 };
 
