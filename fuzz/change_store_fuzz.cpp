@@ -106,14 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t denominator = in.ConsumeIntegralInRange(1, 3);
     for (size_t k = 0; k < times.size(); ++k)
         times[k] = base + static_cast<int64_t>(k) * numerator / denominator;
+    // Now and then the entries no change uses go out of order, as other
+    // signals' changes do in a file that goes back in time.
+    if (in.ConsumeBool()) {
+        std::vector<bool> used(times.size(), false);
+        for (const Change& change : changes)
+            used[change.time] = true;
+        const int64_t spread = in.ConsumeIntegralInRange<int64_t>(1, 1 << 20);
+        for (size_t k = 0; k < times.size(); ++k)
+            if (!used[k])
+                times[k] = base + static_cast<int64_t>((k * 2654435761u) % static_cast<uint64_t>(spread)) - spread / 2;
+    }
     std::vector<int64_t> changeTimes;
     for (const Change& change : changes)
         changeTimes.push_back(times[change.time]);
 
     ChangeCursor cursor(store, times);
     CheckAt(cursor, changes, times, 0);
-    const int64_t first = times.front() - 2;
-    const int64_t last = times.back() + 2;
+    const auto [lowest, highest] = std::minmax_element(times.begin(), times.end());
+    const int64_t first = *lowest - 2;
+    const int64_t last = *highest + 2;
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 4)) {
         case 0: {
@@ -146,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int64_t target = in.ConsumeIntegralInRange(first, last);
             cursor.SeekAtOrAfter(in.ConsumeIntegralInRange(first, target));
             for (int k = in.ConsumeIntegralInRange(1, 4); k > 0; --k) {
-                cursor.AdvanceToAtOrAfter(target);
+                cursor.AdvanceToAtOrAfter(target, in.ConsumeIntegralInRange(-10, store.count() + 10));
                 CheckAt(cursor, changes, times, FirstBeyond(changeTimes, target, false));
                 target = in.ConsumeIntegralInRange(target, last);
             }

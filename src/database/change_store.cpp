@@ -25,7 +25,7 @@ void MakeRoom(std::vector<T>& table, size_t extra, double growth)
 template <typename T>
 void Trim(std::vector<T>& table)
 {
-    if (table.capacity() - table.size() > table.size() / 16 + 16)
+    if (table.capacity() - table.size() > table.size() / 256 + 16)
         table.shrink_to_fit();
 }
 
@@ -45,7 +45,7 @@ bool ChangeStore::MakeRoomForChange(size_t valueBytes, double growth)
     if (newBlock) {
         MakeRoom(blocks_, 1, growth);
         if (width_ > 1) {
-            MakeRoom(blockValueOffsets_, 1, growth);
+            MakeRoom(packedBefore_, 1, growth);
             valueBytes += kFlagBytes;
         }
     } else {
@@ -60,7 +60,7 @@ void ChangeStore::AppendTime(uint32_t time)
     if (count_ % kBlockChanges == 0) {
         blocks_.push_back(BlockStart{time, static_cast<uint32_t>(times_.size())});
         if (width_ > 1) {
-            blockValueOffsets_.push_back(values_.size());
+            packedBefore_.push_back(packedCount_);
             values_.resize(values_.size() + kFlagBytes);
         }
     } else {
@@ -70,6 +70,12 @@ void ChangeStore::AppendTime(uint32_t time)
         times_.push_back(static_cast<uint8_t>(step));
     }
     lastTime_ = time;
+}
+
+void ChangeStore::FlagPacked(int inBlock)
+{
+    values_[BlockValueOffset(static_cast<int>(blocks_.size()) - 1) + inBlock / 8] |= static_cast<uint8_t>(1u << (inBlock % 8));
+    ++packedCount_;
 }
 
 bool ChangeStore::Append(uint32_t time, const uint8_t* packed, double growth)
@@ -93,7 +99,7 @@ bool ChangeStore::Append(uint32_t time, const uint8_t* packed, double growth)
         two_state::Pack(packed, n, values_.data() + at);
     } else {
         std::memcpy(values_.data() + at, packed, n);
-        values_[blockValueOffsets_.back() + inBlock / 8] |= static_cast<uint8_t>(1u << (inBlock % 8));
+        FlagPacked(inBlock);
     }
     ++count_;
     return true;
@@ -120,7 +126,7 @@ bool ChangeStore::AppendCell(uint32_t time, int cell, double growth)
         values_.resize(at + stored);  // zeros
         values_[at] = static_cast<uint8_t>(cell);
         if (!twoState)
-            values_[blockValueOffsets_.back() + inBlock / 8] |= static_cast<uint8_t>(1u << (inBlock % 8));
+            FlagPacked(inBlock);
     }
     ++count_;
     return true;
@@ -128,13 +134,13 @@ bool ChangeStore::AppendCell(uint32_t time, int cell, double growth)
 
 size_t ChangeStore::BytesHeld() const
 {
-    return HeapBytes(blocks_) + HeapBytes(blockValueOffsets_) + HeapBytes(times_) + HeapBytes(values_);
+    return HeapBytes(blocks_) + HeapBytes(packedBefore_) + HeapBytes(times_) + HeapBytes(values_);
 }
 
 void ChangeStore::Trim()
 {
     ::Trim(blocks_);
-    ::Trim(blockValueOffsets_);
+    ::Trim(packedBefore_);
     ::Trim(times_);
     ::Trim(values_);
 }
@@ -142,5 +148,5 @@ void ChangeStore::Trim()
 bool ChangeStore::operator==(const ChangeStore& other) const
 {
     return width_ == other.width_ && count_ == other.count_ && blocks_ == other.blocks_ &&
-           blockValueOffsets_ == other.blockValueOffsets_ && times_ == other.times_ && values_ == other.values_;
+           packedBefore_ == other.packedBefore_ && times_ == other.times_ && values_ == other.values_;
 }

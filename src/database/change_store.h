@@ -57,6 +57,15 @@ private:
 
     int PackedBytes() const { return PackedByteCount(width_); }
     int TwoStateBytes() const { return (PackedBytes() + 1) / 2; }
+    // Where the flags of block `block` begin in `values_` (wider than 1 bit).
+    size_t BlockValueOffset(int block) const
+    {
+        const size_t two = static_cast<size_t>(TwoStateBytes());
+        const size_t four = static_cast<size_t>(PackedBytes());
+        return static_cast<size_t>(block) * (kFlagBytes + kBlockChanges * two) + packedBefore_[block] * (four - two);
+    }
+    // Marks the change at `inBlock` of the last block as kept in the packed form.
+    void FlagPacked(int inBlock);
 
     // Room for one more change, a new block if it starts one; false when an
     // offset would overflow. May throw std::bad_alloc before changing anything.
@@ -67,8 +76,11 @@ private:
     int width_ = 0;
     int count_ = 0;
     uint32_t lastTime_ = 0;
+    uint32_t packedCount_ = 0;  // changes kept in the packed form
     std::vector<BlockStart> blocks_;
-    std::vector<uint64_t> blockValueOffsets_;  // wider than 1 bit: where each block's flags begin in `values_`
+    // Wider than 1 bit: the changes before each block kept in the packed
+    // form, which with the block's number gives where its flags begin.
+    std::vector<uint32_t> packedBefore_;
     std::vector<uint8_t> times_;
     std::vector<uint8_t> values_;
 };

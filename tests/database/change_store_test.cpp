@@ -86,18 +86,35 @@ std::vector<Change> Generate(const StoreCase& c, uint64_t seed)
     return changes;
 }
 
-std::vector<int64_t> TimesTable(const std::vector<Change>& changes)
+// The table of times the changes index: entry k is 3k - 7, or (`scrambled`)
+// anything at the entries no change uses, as when other signals' changes of a
+// file that goes back in time lie between them.
+std::vector<int64_t> TimesTable(const std::vector<Change>& changes, bool scrambled)
 {
     const uint32_t last = changes.empty() ? 0 : changes.back().time;
     std::vector<int64_t> times(last + 1);
+    std::vector<bool> used(last + 1, false);
+    for (const Change& change : changes)
+        used[change.time] = true;
+    std::mt19937_64 random(last);
     for (uint32_t k = 0; k <= last; ++k)
-        times[k] = 3 * static_cast<int64_t>(k) - 7;
+        times[k] = scrambled && !used[k] ? static_cast<int64_t>(random() % 20000) - 10000 : 3 * static_cast<int64_t>(k) - 7;
     return times;
 }
 
 std::vector<uint8_t> Bytes(PackedValue v)
 {
     return std::vector<uint8_t>(v.bytes, v.bytes + v.byteCount);
+}
+
+// Every case with the plain table of times, and again with a scrambled one.
+std::vector<std::pair<StoreCase, bool>> CasesWithTables(const std::vector<StoreCase>& cases)
+{
+    std::vector<std::pair<StoreCase, bool>> all;
+    for (const bool scrambled : {false, true})
+        for (const StoreCase& c : cases)
+            all.emplace_back(c, scrambled);
+    return all;
 }
 
 void ExpectAt(ChangeCursor& cursor, const std::vector<Change>& changes, const std::vector<int64_t>& times, int i)
@@ -116,7 +133,7 @@ void ExpectAt(ChangeCursor& cursor, const std::vector<Change>& changes, const st
 
 TEST(ChangeStore, ReadsBackWhatWasAppended)
 {
-    const StoreCase cases[] = {
+    const std::vector<StoreCase> cases = {
         {1, 0, Values::Random, Steps::Small},
         {1, 1, Values::Random, Steps::Small},
         {1, 127, Values::Random, Steps::Small},
@@ -137,10 +154,10 @@ TEST(ChangeStore, ReadsBackWhatWasAppended)
         {0, 200, Values::Random, Steps::Small},
     };
     uint64_t seed = 1;
-    for (const StoreCase& c : cases) {
-        SCOPED_TRACE(Name(c));
+    for (const auto& [c, scrambled] : CasesWithTables(cases)) {
+        SCOPED_TRACE(Name(c) + (scrambled ? ", other times out of order" : ""));
         const std::vector<Change> changes = Generate(c, seed++);
-        const std::vector<int64_t> times = TimesTable(changes);
+        const std::vector<int64_t> times = TimesTable(changes, scrambled);
         ChangeStore store(c.width);
         for (const Change& change : changes)
             ASSERT_TRUE(store.Append(change.time, change.packed.data()));
@@ -181,15 +198,18 @@ TEST(ChangeStore, ReadsBackWhatWasAppended)
             ASSERT_EQ(byTime.index(), atOrAfter) << "at or after " << t;
         }
 
-        // Forward by time, in strides short and long, as the shape builder goes.
+        // Forward by time, in strides short and long, as the shape builder
+        // goes, with guesses of the answer right, far ahead and behind.
         std::sort(probes.begin(), probes.end());
         for (const size_t stride : {size_t{1}, size_t{7}, size_t{100}}) {
-            ChangeCursor forward(store, times);
-            for (size_t p = 0; p < probes.size(); p += stride) {
-                const int64_t t = probes[p];
-                const int expected = static_cast<int>(std::lower_bound(changeTimes.begin(), changeTimes.end(), t) - changeTimes.begin());
-                forward.AdvanceToAtOrAfter(t);
-                ASSERT_EQ(forward.index(), expected) << "stride " << stride << " at " << t;
+            for (const int miss : {0, 700, -700}) {
+                ChangeCursor forward(store, times);
+                for (size_t p = 0; p < probes.size(); p += stride) {
+                    const int64_t t = probes[p];
+                    const int expected = static_cast<int>(std::lower_bound(changeTimes.begin(), changeTimes.end(), t) - changeTimes.begin());
+                    forward.AdvanceToAtOrAfter(t, expected + miss);
+                    ASSERT_EQ(forward.index(), expected) << "stride " << stride << ", guess off by " << miss << ", at " << t;
+                }
             }
         }
     }
