@@ -233,7 +233,7 @@ struct FstChanges::HierarchyPass final : FstHierarchyVisitor {
             const ValueKind kind = KindOfVar(var.type);
             const uint32_t width = kind == ValueKind::Real ? 64 : var.length;
             record = db.RegisterCode(HandleCode(var.handle), static_cast<int>(width));
-            if (record < 0)
+            if (record < 0 || (kind != ValueKind::Bits && db.SetTextValued(record) != 0))
                 return "Not enough memory";
             changes.handleOfRecord_.push_back(var.handle);
             changes.kindOfRecord_.push_back(kind);

@@ -72,6 +72,8 @@ std::string ValueAt(const SignalDatabase& db, int node, int64_t t)
     }
     if (lo == 0)
         return "none";
+    if (record.HasTextValues())
+        return "text " + std::string(db.TransitionText(record, lo - 1));
     const PackedValue value = record.ValueAt(lo - 1);
     std::string digits;
     for (int bit = record.width - 1; bit >= 0; --bit)

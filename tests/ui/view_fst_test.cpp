@@ -54,6 +54,13 @@ TEST_F(ViewFstTest, FstWithADoFileShowsWhatTheVcdShows)
     EXPECT_GT(fstView.m_traces.GetCount(), 0);
     EXPECT_TRUE(fstView.BackingImage() == vcdView.BackingImage());
 
+    // Reload reads the file again and the nets of the list with it.
+    for (CQuorlinView* view : {&vcdView, &fstView}) {
+        ASSERT_TRUE(view->OnReload());
+        view->PaintAll();
+    }
+    EXPECT_TRUE(fstView.BackingImage() == vcdView.BackingImage());
+
     // The nets the .do file does not name are still unread.
     const SignalDatabase& db = fstView.m_database;
     int unread = 0;
