@@ -269,6 +269,32 @@ TEST_F(ViewPaintTest, LevelZAndUnknownColours)
     EXPECT_GT(Count(PictureBand(1, 2 * w / 5 + 2, w / 5), kGreen), w / 5 - 4);
 }
 
+// The ui.hidpi run repeats this with QT_SCALE_FACTOR=2: the backing image and
+// the pictures are that many times as large in each direction with the same
+// logical geometry, and a line one logical pixel high covers exactly that many
+// device rows, unblurred.
+TEST_F(ViewPaintTest, DrawnAtTheDevicePixelRatio)
+{
+    AddNet("clk");
+    Refresh();
+    const double ratio = view->devicePixelRatioF();
+    EXPECT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    const QImage& image = view->BackingImage();
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    EXPECT_EQ(image.size(), (QSizeF(view->size()) * ratio).toSize());
+    EXPECT_EQ(view->m_waveRect.width(), 900 - 26 - view->m_waveLeft);  // logical, as on a 1x screen
+
+    // clk is 0 until 200 of 1000: the picture's bottom row, near the left.
+    const int top = view->m_waveRect.top() + 7 - view->VertOffset();
+    const int bottom = top + view->m_rowHeight - 5;
+    const int x = static_cast<int>((view->m_waveRect.left() + view->m_waveRect.width() / 10) * ratio);
+    const int r = static_cast<int>(ratio);
+    for (int k = 0; k < r; ++k)
+        EXPECT_EQ(image.pixelColor(x, bottom * r + k), kGreen) << k;
+    EXPECT_EQ(image.pixelColor(x, bottom * r - 1), kBack);
+    EXPECT_EQ(image.pixelColor(x, (bottom + 1) * r), kBack);
+}
+
 TEST_F(ViewPaintTest, BusLabelShownOnlyWhereItFits)
 {
     AddNet("bus[7:0]");   // one box "aa" over the whole width

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/signal_database.h"
+#include "ui/common/backing_image.h"
 #include "ui/common/trace_colors.h"
 #include "ui/selector/chosen_list_rules.h"
 #include "ui/wave/quorlin_view.h"
@@ -86,11 +87,7 @@ void CSigSelectView::resizeEvent(QResizeEvent* event)
 
 void CSigSelectView::Layout(int width, int height)
 {
-    m_backing = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    // Point sizes on the image come out as on the screen.
-    m_backing.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
-    m_backing.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
-    m_backing.fill(palette().color(QPalette::Button));
+    m_backing = MakeBackingImage(*this, QSize(width, height), palette().color(QPalette::Button));
 
     m_geometry = ComputeSelectorGeometry(width, height);
     const SelectorGeometry& g = m_geometry;
@@ -173,7 +170,7 @@ void CSigSelectView::MeasureChosenPane()
 void CSigSelectView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_backing, event->rect());
+    ShowBackingImage(painter, m_backing, event->rect());
 }
 
 void CSigSelectView::PaintAll()
@@ -181,7 +178,7 @@ void CSigSelectView::PaintAll()
     if (m_firstLayout)
         return;  // nothing is laid out yet
     QPainter dc(&m_backing);
-    dc.fillRect(m_backing.rect(), palette().color(QPalette::Button));
+    dc.fillRect(rect(), palette().color(QPalette::Button));
     m_moduleCaption.setText(QStringLiteral("Modules in ") + FromBytes(Database().GetPath()));
     PaintModulePane(dc);
     PaintNetPane(dc, true);

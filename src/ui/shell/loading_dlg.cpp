@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "ui/common/backing_image.h"
 #include "ui/shell/dialog_units.h"
 
 CLoadingDlg::CLoadingDlg()
@@ -19,17 +20,13 @@ CLoadingDlg::CLoadingDlg()
 void CLoadingDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    m_surface = QImage(size(), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(logicalDpiX() / 0.0254);
-    m_surface.setDotsPerMeterX(dotsPerMeter);
-    m_surface.setDotsPerMeterY(dotsPerMeter);
-    m_surface.fill(palette().color(QPalette::Window));
+    m_surface = MakeBackingImage(*this, size(), palette().color(QPalette::Window));
 }
 
 void CLoadingDlg::paintEvent(QPaintEvent* event)
 {
     QPainter screen(this);
-    screen.drawImage(event->rect(), m_surface, event->rect());
+    ShowBackingImage(screen, m_surface, event->rect());
 }
 
 int CLoadingDlg::DrawProgress(int percent)
@@ -38,7 +35,7 @@ int CLoadingDlg::DrawProgress(int percent)
     if (percent == m_shownPercent)
         return 0;
     m_shownPercent = percent;
-    if (m_surface.size() != size())
+    if (m_surface.deviceIndependentSize().toSize() != size())
         resizeEvent(nullptr);
     const int l = 0, t = 0, r = width(), b = height();
     const int x = (r - (l + 10) - 10) * percent / 100 + l + 10;

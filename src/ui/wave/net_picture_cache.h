@@ -17,6 +17,7 @@ struct PictureInputs {
     int width = 0;  // the picture's size
     int height = 0;
     int dotsPerMeter = 0;
+    double pixelRatio = 1.0;  // device pixels per logical one
     int rowHeight = 0;
     QFont labelFont;
     DisplayFormat format = DisplayFormat::Hex;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/common/app_settings.h"
+#include "ui/common/backing_image.h"
 #include "ui/common/load_progress.h"
 #include "ui/common/scroll_model.h"
 #include "ui/wave/view_layout.h"
@@ -106,11 +107,7 @@ QColor CQuorlinView::BackColor() const
 void CQuorlinView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_backing = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(logicalDpiX() / 0.0254);
-    m_backing.setDotsPerMeterX(dotsPerMeter);
-    m_backing.setDotsPerMeterY(dotsPerMeter);
-    m_backing.fill(palette().color(QPalette::Window));
+    m_backing = MakeBackingImage(*this, size(), palette().color(QPalette::Window));
     OnSize();
     PaintAll();
 }
@@ -118,7 +115,7 @@ void CQuorlinView::resizeEvent(QResizeEvent* event)
 void CQuorlinView::paintEvent(QPaintEvent* event)
 {
     QPainter screen(this);
-    screen.drawImage(event->rect(), m_backing, event->rect());
+    ShowBackingImage(screen, m_backing, event->rect());
 }
 
 void CQuorlinView::OnSize()

@@ -1,6 +1,7 @@
 // Everything the waveform view draws, and its cache of net pictures.
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/common/scroll_model.h"
 #include "ui/common/trace_colors.h"
@@ -211,6 +212,7 @@ PictureInputs CQuorlinView::CurrentPictureInputs() const
     inputs.width = m_waveRect.width();
     inputs.height = m_rowHeight - 4;
     inputs.dotsPerMeter = m_backing.dotsPerMeterX();
+    inputs.pixelRatio = m_backing.devicePixelRatio();
     inputs.rowHeight = m_rowHeight;
     inputs.labelFont = m_smallFont;
     return inputs;
@@ -230,11 +232,14 @@ const QImage* CQuorlinView::NetPicture(int row, PictureInputs& inputs)
 
     const bool built = BuildShapeInto(m_database, node, inputs.format, m_shapeScratch);
 
-    QImage picture = m_netPictures.TakeSpare(inputs.width, inputs.height);
+    // At the screen's pixel ratio, as the backing image it is copied to.
+    QImage picture = m_netPictures.TakeSpare(static_cast<int>(std::ceil(inputs.width * inputs.pixelRatio)),
+                                             static_cast<int>(std::ceil(inputs.height * inputs.pixelRatio)));
     if (picture.isNull()) {
         Dialogs().ShowMessage(QStringLiteral("Crap.  CreateCompatibleBitmap failed"));
         return nullptr;
     }
+    picture.setDevicePixelRatio(inputs.pixelRatio);
     picture.setDotsPerMeterX(m_backing.dotsPerMeterX());
     picture.setDotsPerMeterY(m_backing.dotsPerMeterY());
     picture.fill(BackColor());
