@@ -26,6 +26,31 @@ $end
 b1 !
 """
 
+# Names as real tools write them: unnamed scopes (`$scope module $end`), a net
+# whose name holds a ".", and a top-level net beside an unnamed top scope.
+NAMES = """$timescale 1 ns $end
+$var wire 1 ! x $end
+$scope module $end
+$var wire 1 " x $end
+$scope module $end
+$var wire 1 # z $end
+$upscope $end
+$upscope $end
+$scope module top $end
+$scope module $end
+$var wire 1 $ x $end
+$upscope $end
+$var wire 1 % a.b $end
+$upscope $end
+$enddefinitions $end
+#0
+0!
+1"
+0#
+1$
+1%
+"""
+
 BROKEN = """$scope module top $end
 $var wire 1 ! a $end
 $upscope $end
@@ -57,6 +82,12 @@ CASES = [
     (["dump.vcd", "--at", "0", "bottom.count"], 2, "",
      "quorlin-inspect: unknown net bottom.count: no scope 'bottom' in the top level"),
     (["dump.vcd", "--at", "soon", "top.count"], 2, "", "is not a time"),
+    (["names.vcd", "--tree"], 0,
+     "x variable 1\n(no name) module\n  x variable 1\n  (no name) module\n"
+     "    z variable 1\ntop module\n  (no name) module\n    x variable 1\n"
+     "  a.b variable 1\n", None),
+    (["names.vcd", "--at", "0", ".x", "..x", "...z", "top..x", "top.a.b"], 0,
+     ".x 0\n..x 1\n...z 0\ntop..x 1\ntop.a.b 1\n", None),
     (["missing.vcd"], 1, "", "Can't parse missing.vcd correctly\n"
      "Can't open missing.vcd for read\n"),
     (["broken.vcd", "--tree"], 1, "", "Can't parse broken.vcd correctly\n"
@@ -68,7 +99,7 @@ CASES = [
 def main():
     inspect, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
-    for name, text in (("dump.vcd", DUMP), ("broken.vcd", BROKEN)):
+    for name, text in (("dump.vcd", DUMP), ("names.vcd", NAMES), ("broken.vcd", BROKEN)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
 
