@@ -143,8 +143,17 @@ private:
         const int64_t offset = tokens_.OffsetOf(token.data());
         switch (first) {
         case 'b':
-        case 'B':
-            return TakeValue(Carry::VectorCode, token, offset, line);
+        case 'B': {
+            // Written out here rather than through TakeValue: vectors are most of these changes.
+            std::string_view code;
+            if (!tokens_.NextKeeping(token, code)) {
+                if (!CutAtEnd())
+                    return Fail("Can't load transition", line);
+                return LeaveOpen(Carry{Carry::VectorCode, std::string(token.substr(1)), offset, line});
+            }
+            const int record = db_.FindCode(code);
+            return (record >= 0 && sink_.Vector(record, token.substr(1))) || Fail("Can't load transition", line);
+        }
         case 'r':
         case 'R':
             return TakeValue(Carry::RealCode, token, offset, line);
@@ -167,7 +176,7 @@ private:
         return opening || Fail("Can't load transition");
     }
 
-    // A value whose code is the next token: a vector, a real or a string.
+    // A value whose code is the next token: a real or a string.
     bool TakeValue(Carry::Kind kind, std::string_view token, int64_t offset, int64_t line)
     {
         std::string_view code;
@@ -179,7 +188,7 @@ private:
         return TakeChange(kind, code, token.substr(1), line);
     }
 
-    bool TakeChange(Carry::Kind kind, std::string_view code, std::string_view value, int64_t line)
+    [[gnu::noinline]] bool TakeChange(Carry::Kind kind, std::string_view code, std::string_view value, int64_t line)
     {
         const int record = db_.FindCode(code);
         bool kept = false;
