@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -701,6 +702,32 @@ TEST_F(SelectorTest, GeneralHelpShowsTheSelectorHelp)
     EXPECT_EQ(paragraphs[0], QStringLiteral("\t\t\tQuorlin Signal Selector"));
     EXPECT_TRUE(paragraphs[4].startsWith(QStringLiteral("All the nets that have been added")));
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel scrolls the pane under the pointer, and only that one.
+TEST_F(SelectorTest, WheelScrollsThePaneUnderThePointer)
+{
+    Enter("wide");
+    auto wheel = [this](QPoint at, QPoint angle) {
+        QWheelEvent event(QPointF(at), sel->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(sel, &event);
+    };
+    wheel(NetPoint(0), {0, -120});
+    EXPECT_EQ(sel->m_netScroll.pos, 3 * kScrollLineStep);
+    EXPECT_EQ(sel->m_netScroll.Bar().value(), 3 * kScrollLineStep);
+    for (int i = 0; i < 4; ++i)
+        wheel(NetPoint(0), {0, 30});  // a fine wheel's quarter notches
+    EXPECT_EQ(sel->m_netScroll.pos, 0);
+    EXPECT_EQ(sel->m_moduleScroll.pos, 0);
+    EXPECT_EQ(sel->m_listVScroll.pos, 0);
+    // Over no pane nothing moves.
+    wheel({2, 2}, {0, -120});
+    EXPECT_EQ(sel->m_netScroll.pos, 0);
 }
 
 }  // namespace
