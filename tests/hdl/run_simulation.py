@@ -385,43 +385,27 @@ def lower_case_scalars(vcd, out):
             dst.write(line)
 
 
-def real_paths(vcd):
-    """Paths of the VCD's real variables."""
-    scopes, paths = [], set()
-    with open(vcd) as f:
-        tokens = iter(f.read().split())
-    for token in tokens:
-        if token == "$scope":
-            next(tokens)
-            scopes.append(next(tokens))
-        elif token == "$upscope":
-            scopes.pop()
-        elif token == "$var":
-            fields = list(iter(tokens.__next__, "$end"))
-            if fields[0] in ("real", "realtime", "shortreal"):
-                paths.add(".".join(scopes + ["".join(fields[3:])]))
-        elif token == "$enddefinitions":
-            break
-    return paths
-
-
 def check_converted(inspect_path, vcd, from_dump, work):
-    """The VCD converted by vcd2fst reads back to the VCD's hierarchy (an
-    FST's reals being 64 bits wide) and the same value of every net at the
-    sample times."""
+    """The VCD converted by vcd2fst reads back to the VCD's hierarchy and the
+    same value of every net at the sample times. FST gives a real 64 bits
+    and a string none, whatever the VCD declared, so their widths are not
+    compared."""
     lowered = os.path.join(work, "lowered.vcd")
     fst = os.path.join(work, "converted.fst")
     lower_case_scalars(vcd, lowered)
     run(["vcd2fst", "-v", lowered, "-f", fst], work, "vcd2fst")
     problems = compare_values(inspect_path, fst, from_dump, "the VCD converted to FST holds")
-    reals = real_paths(vcd)
-    expected = collections.Counter()
-    for (path, kind, width), count in parse_tree(inspect(inspect_path, vcd, "--tree")[1]).items():
-        expected[(path, kind, 64 if path in reals else width)] += count
-    code, tree, err = inspect(inspect_path, fst, "--tree")
-    if code != 0:
-        return problems + ["--tree of the converted FST failed (exit %d): %s" % (code, err)]
-    return problems + ["converted FST: " + p for p in compare_trees(parse_tree(tree), expected)]
+    texts = {path for path, (width, _) in read_dump(vcd)[0].items() if width is None}
+    trees = []
+    for path in (vcd, fst):
+        code, tree, err = inspect(inspect_path, path, "--tree")
+        if code != 0:
+            return problems + ["--tree of %s failed (exit %d): %s" % (path, code, err)]
+        nodes = collections.Counter()
+        for (node, kind, width), count in parse_tree(tree).items():
+            nodes[(node, kind, None if node in texts else width)] += count
+        trees.append(nodes)
+    return problems + ["converted FST: " + p for p in compare_trees(trees[1], trees[0])]
 
 
 def describe(node):
