@@ -72,8 +72,21 @@ void ChangeStore::AppendTime(uint32_t time)
     lastTime_ = time;
 }
 
-void ChangeStore::FlagPacked(int inBlock)
+bool ChangeStore::BeginChange(uint32_t time, size_t valueBytes, double growth)
 {
+    try {
+        if (!MakeRoomForChange(valueBytes, growth))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    AppendTime(time);
+    return true;
+}
+
+void ChangeStore::FlagPacked()
+{
+    const int inBlock = count_ % kBlockChanges;
     values_[BlockValueOffset(static_cast<int>(blocks_.size()) - 1) + inBlock / 8] |= static_cast<uint8_t>(1u << (inBlock % 8));
     ++packedCount_;
 }
@@ -85,21 +98,15 @@ bool ChangeStore::Append(uint32_t time, const uint8_t* packed, double growth)
     const int n = PackedBytes();
     const bool twoState = two_state::IsTwoState(packed, n);
     const int stored = twoState ? TwoStateBytes() : n;
-    try {
-        if (!MakeRoomForChange(stored, growth))
-            return false;
-    } catch (const std::bad_alloc&) {
+    if (!BeginChange(time, stored, growth))
         return false;
-    }
-    const int inBlock = count_ % kBlockChanges;
-    AppendTime(time);
     const size_t at = values_.size();
     values_.resize(at + stored);
     if (twoState) {
         two_state::Pack(packed, n, values_.data() + at);
     } else {
         std::memcpy(values_.data() + at, packed, n);
-        FlagPacked(inBlock);
+        FlagPacked();
     }
     ++count_;
     return true;
@@ -109,14 +116,8 @@ bool ChangeStore::AppendCell(uint32_t time, int cell, double growth)
 {
     const bool twoState = cell == 0 || cell == 1;
     const size_t stored = width_ < 1 ? 0 : (width_ == 1 ? (count_ % 4 == 0) : (twoState ? TwoStateBytes() : PackedBytes()));
-    try {
-        if (!MakeRoomForChange(stored, growth))
-            return false;
-    } catch (const std::bad_alloc&) {
+    if (!BeginChange(time, stored, growth))
         return false;
-    }
-    const int inBlock = count_ % kBlockChanges;
-    AppendTime(time);
     if (width_ == 1) {
         if (count_ % 4 == 0)
             values_.push_back(0);
@@ -126,7 +127,7 @@ bool ChangeStore::AppendCell(uint32_t time, int cell, double growth)
         values_.resize(at + stored);  // zeros
         values_[at] = static_cast<uint8_t>(cell);
         if (!twoState)
-            FlagPacked(inBlock);
+            FlagPacked();
     }
     ++count_;
     return true;

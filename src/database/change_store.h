@@ -64,14 +64,17 @@ private:
         const size_t four = static_cast<size_t>(PackedBytes());
         return static_cast<size_t>(block) * (kFlagBytes + kBlockChanges * two) + packedBefore_[block] * (four - two);
     }
-    // Marks the change at `inBlock` of the last block as kept in the packed form.
-    void FlagPacked(int inBlock);
+    // Marks the change being appended as kept in the packed form.
+    void FlagPacked();
 
     // Room for one more change, a new block if it starts one; false when an
     // offset would overflow. May throw std::bad_alloc before changing anything.
     bool MakeRoomForChange(size_t valueBytes, double growth);
     // Appends the block start or time step of a change at `time`; room is made.
     void AppendTime(uint32_t time);
+    // Room for a change whose value takes `valueBytes`, and its time; false
+    // (nothing kept) when memory or an offset runs out.
+    bool BeginChange(uint32_t time, size_t valueBytes, double growth);
 
     int width_ = 0;
     int count_ = 0;
