@@ -33,7 +33,7 @@ else
   done
 fi
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORLIN_FUZZ=ON -DQUORLIN_BUILD_UI=OFF -DQUORLIN_BUILD_TESTS=OFF \
   -DQUORLIN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"

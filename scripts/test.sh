@@ -34,7 +34,7 @@ else
   echo "sanitizer build failed"; status=1
 fi
 
-if CXX=clang++ configure_and_build "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if CC=clang CXX=clang++ configure_and_build "$build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DQUORLIN_FUZZ=ON -DQUORLIN_BUILD_UI=OFF -DQUORLIN_BUILD_TESTS=OFF \
      -DQUORLIN_BUILD_BENCH=OFF; then
   # Each fuzz target keeps one core busy for its whole run.
