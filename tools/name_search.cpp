@@ -45,7 +45,7 @@ NetSearch FindNetByName(NetLookup& lookup, std::string_view dottedName)
     NetMatch match = lookup.Find(dottedName, NetNaming::Exact);
     if (match.nets.empty())
         match = lookup.Find(dottedName, NetNaming::WithBitRange);
-    const std::string rest(match.rest);
+    const std::string& rest = match.rest;
     if (match.nets.empty()) {
         // What was left where the name stopped: a scope that is not there,
         // or a net.

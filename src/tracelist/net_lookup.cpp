@@ -35,7 +35,7 @@ public:
         NetMatch match;
         const bool found = From(-1, 0, match.nets);
         match.scopes = found ? path_ : deepest_;
-        match.rest = found ? rest_ : deepestRest_;
+        match.rest = std::string(found ? rest_ : deepestRest_);
         match.scopePath = PathOf(match.scopes);
         return match;
     }

@@ -30,7 +30,9 @@ struct NetMatch {
     std::vector<int> nets;     // in the order the cursor lists them; empty when not found
     std::vector<int> scopes;   // scope nodes entered from the top, outermost first
     std::string scopePath;     // their path, as the cursor would show it
-    std::string_view rest;     // the text taken as the net's name in the last scope
+    // The text taken as the net's name in the last scope; a copy, since the
+    // name looked up may be a temporary.
+    std::string rest;
 };
 
 // Answers as the cursor would (filters set aside), through a name index per
