@@ -164,6 +164,9 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return "Can't start reading the FST file's changes";
+    // A pipe larger than the default 64 KiB lets both sides work at once
+    // instead of taking turns; where the system refuses, the default does.
+    ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeEnds[0]);
