@@ -62,7 +62,7 @@ public:
     // Whether `record` may take `count` more changes; failure() says why not.
     bool HasRoomFor(const SignalRecord& record, size_t count)
     {
-        if (static_cast<int64_t>(record.timeIndices.size() + count) <= db_.loadLimits.changesPerSignal)
+        if (int64_t{record.transitionCount()} + static_cast<int64_t>(count) <= db_.loadLimits.changesPerSignal)
             return true;
         failure_ = AppendFailure::ChangesOfSignal;
         return false;

@@ -338,7 +338,7 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // reader, which names the line.
     for (size_t i = 0; i < touched; ++i) {
         const size_t count = store.firstChange[i + 1] - store.firstChange[i];
-        if (static_cast<int64_t>(db_.records[store.touched[i]].timeIndices.size() + count) >
+        if (int64_t{db_.records[store.touched[i]].transitionCount()} + static_cast<int64_t>(count) >
             db_.loadLimits.changesPerSignal)
             return false;
     }
