@@ -1,6 +1,7 @@
 // Load benchmark of the viewer: the same dump loaded by the core alone (as
 // quorlin-inspect loads it) and by "Open VCD File" with the loading dialog
-// painting its progress, alternately, three times each.
+// painting its progress, and the same view
+// load with no dialog, in turn, five times each.
 //
 //   DISPLAY=:N QT_QPA_PLATFORM=xcb ui_load_bench FILE.vcd
 //
@@ -49,8 +50,11 @@ int main(int argc, char** argv)
     frame.show();
     QApplication::processEvents();
 
-    std::vector<double> core, viewer;
-    for (int run = 0; run < 3; ++run) {
+    // The view's load with the dialog painting, with no dialog at all, and the
+    // core alone, in turn; each view load replaces the file loaded before.
+    ConsoleDialogs console;
+    std::vector<double> core, silent, viewer;
+    for (int run = 0; run < 5; ++run) {
         {
             auto db = std::make_unique<SignalDatabase>();
             const auto start = std::chrono::steady_clock::now();
@@ -60,13 +64,23 @@ int main(int argc, char** argv)
             }
             core.push_back(Seconds(start));
         }
+        {
+            DialogsInstaller quiet{console};
+            const auto start = std::chrono::steady_clock::now();
+            if (!frame.View()->LoadVcdFile(path))
+                return 1;
+            silent.push_back(Seconds(start));
+        }
         const auto start = std::chrono::steady_clock::now();
         if (!frame.View()->LoadVcdFile(path))
             return 1;
         viewer.push_back(Seconds(start));
-        std::printf("run %d: core %.3f s, viewer with the dialog %.3f s\n", run + 1, core.back(), viewer.back());
+        std::printf("run %d: core %.3f s, viewer without a dialog %.3f s, with the dialog %.3f s\n", run + 1,
+                    core.back(), silent.back(), viewer.back());
     }
-    std::printf("median: core %.3f s, viewer %.3f s (%+.1f %%)\n", Median(core), Median(viewer),
-                100.0 * (Median(viewer) / Median(core) - 1.0));
+    std::printf("median: core %.3f s, viewer without a dialog %.3f s, with the dialog %.3f s (%+.1f %% over the core, "
+                "%+.1f %% over no dialog)\n",
+                Median(core), Median(silent), Median(viewer), 100.0 * (Median(viewer) / Median(core) - 1.0),
+                100.0 * (Median(viewer) / Median(silent) - 1.0));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ TEST_F(LoadingDialogTest, CompleteDrawsOnlyGreen)
 }
 
 // Painting a step costs far more than reading the bytes between two
-// callbacks, so only a new percentage paints the dialog.
+// callbacks, so only a new percentage paints the dialog, at most once a
+// frame, and the end always.
 TEST_F(LoadingDialogTest, PaintsOnlyWhenThePercentageChanges)
 {
     struct PaintCounter : QObject {
@@ -83,8 +85,17 @@ TEST_F(LoadingDialogTest, PaintsOnlyWhenThePercentageChanges)
         }
     } counter;
     dialog.installEventFilter(&counter);
-    for (int percent : {5, 5, 5, 6, 6, 100})
+    for (int percent : {5, 5, 5})
         dialog.DrawProgress(percent);
+    EXPECT_EQ(counter.paints, 1);
+    QTest::qWait(40);
+    dialog.DrawProgress(5);
+    EXPECT_EQ(counter.paints, 1);  // the same percentage, however late
+    dialog.DrawProgress(6);
+    EXPECT_EQ(counter.paints, 2);
+    dialog.DrawProgress(7);  // within the same frame: left for the next step
+    EXPECT_EQ(counter.paints, 2);
+    dialog.DrawProgress(100);
     EXPECT_EQ(counter.paints, 3);
     dialog.removeEventFilter(&counter);
 }

@@ -1,6 +1,7 @@
 // Loading a VCD file into the view: the loading dialog, the emptied list,
 // the title and the remembered directory.
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -120,6 +121,7 @@ TEST_F(ViewLoadTest, ProgressIsClampedToTheBar)
     view.m_database.progress(250);
     EXPECT_EQ(dialog.Surface().pixelColor(right, y), QColor(0, 255, 0));
     EXPECT_NE(dialog.Surface().pixelColor(right + 1, y), QColor(0, 255, 0));
+    QTest::qWait(20);  // the dialog paints at most once a frame
     view.m_database.progress(-40);
     EXPECT_EQ(dialog.Surface().pixelColor(10, y), QColor(128, 128, 128));
     EXPECT_NE(dialog.Surface().pixelColor(9, y), QColor(128, 128, 128));

@@ -31,9 +31,13 @@ void CLoadingDlg::paintEvent(QPaintEvent* event)
 
 int CLoadingDlg::DrawProgress(int percent)
 {
-    // A painted step costs about 100 us: only a new percentage is worth one.
+    // A painted step costs a quarter of a millisecond under X: only a new
+    // percentage is worth one, and no more than one a frame (the end always).
     if (percent == m_shownPercent)
         return 0;
+    if (percent < 100 && m_sincePaint.isValid() && m_sincePaint.elapsed() < kFrameMilliseconds)
+        return 0;
+    m_sincePaint.start();
     m_shownPercent = percent;
     if (m_surface.deviceIndependentSize().toSize() != size())
         resizeEvent(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The modeless "Loading File" dialog that shows the reader's progress bar.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include "ui/common/load_progress.h"
@@ -16,8 +17,9 @@ public:
     void ShowExposed();
 
     // Draws the bar and " Progress: N%  " for `percent`, at once, when it
-    // differs from the percentage shown; the load blocks the event loop, so
-    // the screen is brought up to date here too.
+    // differs from the percentage shown and a frame's time has passed since
+    // the last one (100 % is always drawn); the load blocks the event loop,
+    // so the screen is brought up to date here too.
     int DrawProgress(int percent) override;
 
     // What the dialog shows, pixel for pixel.
@@ -29,6 +31,8 @@ protected:
 
 private:
     static constexpr int kExposeWaitMilliseconds = 1000;
+    static constexpr int kFrameMilliseconds = 16;
+    QElapsedTimer m_sincePaint;
     QImage m_surface;
     int m_shownPercent = -1;
 };
