@@ -15,9 +15,7 @@ ConfigReadResult FindRowsAgain(const std::vector<TraceEntry>& previous, const Si
             traces.AppendComment(row.name);
             continue;
         }
-        // The match's rest points into the name it was given: keep it alive.
-        const std::string dottedName = row.scopePath + "." + row.name;
-        const NetMatch match = lookup.Find(dottedName);
+        const NetMatch match = lookup.Find(row.scopePath + "." + row.name);
         for (const int node : match.nets) {
             traces.Append(node, match.rest, match.scopePath);
             traces.SetFormat(traces.GetCount() - 1, row.format);
