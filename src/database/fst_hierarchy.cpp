@@ -91,6 +91,9 @@ bool Lz4(const unsigned char* packed, size_t packedSize, unsigned char* out, siz
         return false;
     if (size == 0)
         return true;
+    // This LZ4 decoder reads a first byte even from empty input.
+    if (packedSize == 0)
+        return false;
     const int n = static_cast<int>(size);
     return LZ4_decompress_safe_partial(reinterpret_cast<const char*>(packed), reinterpret_cast<char*>(out),
                                        static_cast<int>(packedSize), n, n) == n;

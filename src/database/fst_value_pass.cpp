@@ -11,6 +11,18 @@
 
 #include "fstapi.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define QUORLIN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORLIN_SANITIZED 1
+#endif
+#if defined(QUORLIN_SANITIZED)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 // The reference reader's exit(), renamed at its build (cmake/FstApi.cmake):
 // it only ever runs in the child, which ends here without the parent's
 // exit handlers.
@@ -24,6 +36,17 @@ namespace {
 // Exit codes of the child besides 0.
 constexpr int kCannotOpen = 3;
 constexpr int kCannotWrite = 4;
+constexpr int kSanitizerStopped = 5;
+
+#if defined(QUORLIN_SANITIZED)
+// In an instrumented build the sanitizers catch the reference reader's
+// faults in the child; the child then ends as a crashed reader would,
+// without the parent's own handlers (a fuzzer's, say) taking it for theirs.
+void EndChildAfterFault()
+{
+    ::_exit(kSanitizerStopped);
+}
+#endif
 
 // A child that sends nothing for this long is taken to be stuck in a loop.
 constexpr int kSilenceMilliseconds = 120'000;
@@ -174,6 +197,9 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
         return "Can't start reading the FST file's changes";
     }
     if (child == 0) {
+#if defined(QUORLIN_SANITIZED)
+        __sanitizer_set_death_callback(EndChildAfterFault);
+#endif
         ::close(pipeEnds[0]);
         RunReader(path, handles, digits, pipeEnds[1]);
     }
