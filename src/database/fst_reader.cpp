@@ -12,10 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/change_appender.h"
 #include "database/fst_file.h"
 #include "database/fst_hierarchy.h"
 #include "database/fst_value_pass.h"
 #include "database/signal_database.h"
+#include "database/table_growth.h"
 
 namespace {
 
@@ -269,7 +271,9 @@ int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char>
     return 0;
 }
 
-// Appends the changes of one read, in the VCD's words, through DecodeChange.
+// Appends the changes of one read to their records as the VCD reader would
+// (digits packed, reals and strings kept as text), straight to the record
+// each handle names: the pass runs once per change.
 struct FstChanges::Pass {
     SignalDatabase& db;
     const std::vector<int>& recordOfHandle;  // -1 for handles not read in this pass
@@ -279,7 +283,8 @@ struct FstChanges::Pass {
     uint64_t span;                           // a hundredth of the file's time span
     int lastPercent = -1;
     std::string failure{};
-    std::string text{};
+    TableGrowth growth{};
+    ChangeAppender appender{db, growth};
 
     bool Take(const FstChange& change)
     {
@@ -290,19 +295,14 @@ struct FstChanges::Pass {
         }
         lastTime[change.handle] = change.time;
         const int record = recordOfHandle[change.handle];
-        try {
-            switch (kinds[record]) {
-            case ValueKind::Bits: text.assign(1, 'b'); break;
-            case ValueKind::Real: text.assign(1, 'r'); break;
-            case ValueKind::Text: text.assign(1, 's'); break;
-            }
-            text.append(change.value);
-        } catch (const std::bad_alloc&) {
-            failure = "Not enough memory";
-            return false;
-        }
         db.currentTime = static_cast<int64_t>(change.time);
-        if (db.DecodeChange(text, db.records[record].code) != 0) {
+        int appended = 0;
+        switch (kinds[record]) {
+        case ValueKind::Bits: appended = appender.AppendDigits(record, change.value); break;
+        case ValueKind::Real: appended = appender.AppendText(record, SignalDatabase::Written::Real, change.value); break;
+        case ValueKind::Text: appended = appender.AppendText(record, SignalDatabase::Written::String, change.value); break;
+        }
+        if (appended != 0) {
             failure = "Not enough memory";
             return false;
         }

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "fstapi.h"
 
@@ -134,48 +136,54 @@ private:
     ::_exit(iterated != 0 ? 0 : kCannotOpen);
 }
 
-// Reads changes from the child's pipe and hands them on; false when the
-// stream is not what the child writes, or `take` said stop.
+// Reads changes from the child's pipe into one buffer and hands them on
+// where they lie; a change cut by a read moves to the buffer's front, and
+// the next read continues it.
 class PipeReader {
 public:
-    explicit PipeReader(const std::function<bool(const FstChange&)>& take) : take_(take) {}
+    explicit PipeReader(const std::function<bool(const FstChange&)>& take) : take_(take), buffer_(1 << 20) {}
 
-    // Hands on the whole changes of what was read, keeping a change cut at
-    // the end of `data` until the rest of it comes.
-    bool Feed(const unsigned char* data, size_t size)
+    // Room for the next read, after what is kept. The buffer grows only as
+    // a kept change fills it (a value may be longer than the buffer), so a
+    // damaged length costs no more than the bytes that really come.
+    unsigned char* Room(size_t& size)
     {
-        if (!pending_.empty()) {
-            pending_.insert(pending_.end(), data, data + size);
-            std::vector<unsigned char> joined;
-            joined.swap(pending_);
-            return FeedWhole(joined.data(), joined.size());
-        }
-        return FeedWhole(data, size);
+        if (buffer_.size() - kept_ < kMinimumRead)
+            buffer_.resize(buffer_.size() * 2);
+        size = buffer_.size() - kept_;
+        return buffer_.data() + kept_;
     }
 
-    bool Empty() const { return pending_.empty(); }
-
-private:
-    bool FeedWhole(const unsigned char* data, size_t size)
+    // Hands on the whole changes of what is kept and the `size` bytes just
+    // read into Room(); false when `take` said stop.
+    bool Take(size_t size)
     {
+        const unsigned char* data = buffer_.data();
+        const size_t end = kept_ + size;
         size_t at = 0;
-        while (size - at >= sizeof(ChangeHead)) {
+        while (end - at >= sizeof(ChangeHead)) {
             ChangeHead head;
             std::memcpy(&head, data + at, sizeof head);
-            if (size - at - sizeof head < head.length)
+            if (end - at - sizeof head < head.length)
                 break;
             const char* value = reinterpret_cast<const char*>(data + at + sizeof head);
             if (!take_(FstChange{head.handle, head.time, std::string_view(value, head.length)}))
                 return false;
             at += sizeof head + head.length;
         }
-        pending_.assign(data + at, data + size);
+        kept_ = end - at;
+        std::memmove(buffer_.data(), data + at, kept_);
         return true;
     }
 
+    bool Empty() const { return kept_ == 0; }
+
+private:
+    static constexpr size_t kMinimumRead = 1 << 16;
 
     const std::function<bool(const FstChange&)>& take_;
-    std::vector<unsigned char> pending_;  // the start of a change cut by the pipe's read
+    std::vector<unsigned char> buffer_;
+    size_t kept_ = 0;  // bytes at the buffer's front: the start of a change cut by a read
 };
 
 }  // namespace
@@ -208,7 +216,6 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
     PipeReader reader(take);
     bool streamSound = true;
     bool stuck = false;
-    std::vector<unsigned char> buffer(1 << 20);
     while (true) {
         pollfd ready{pipeEnds[0], POLLIN, 0};
         const int polled = ::poll(&ready, 1, kSilenceMilliseconds);
@@ -218,12 +225,20 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
             stuck = true;
             break;
         }
-        const ssize_t n = ::read(pipeEnds[0], buffer.data(), buffer.size());
+        size_t room = 0;
+        unsigned char* into = nullptr;
+        try {
+            into = reader.Room(room);
+        } catch (const std::bad_alloc&) {
+            streamSound = false;
+            break;
+        }
+        const ssize_t n = ::read(pipeEnds[0], into, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        if (!reader.Feed(buffer.data(), static_cast<size_t>(n))) {
+        if (!reader.Take(static_cast<size_t>(n))) {
             streamSound = false;
             break;
         }
