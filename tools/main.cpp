@@ -52,6 +52,16 @@ int PrintValuesAt(SignalDatabase& db, const InspectOptions& options)
     return 0;
 }
 
+std::vector<int> AllVariables(const SignalDatabase& db)
+{
+    std::vector<int> variables;
+    for (int node = 0; node < db.GetNodeCount(); ++node) {
+        if (db.nodes[node].kind == NodeVariable)
+            variables.push_back(node);
+    }
+    return variables;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +81,11 @@ int main(int argc, char** argv)
 
     SignalDatabase db;
     const auto start = std::chrono::steady_clock::now();
-    const int loaded = db.LoadVcd(options->file);
+    int loaded = db.LoadVcd(options->file);
+    // The statistics describe the whole file: an FST file's changes, read
+    // on demand elsewhere, are all read here, in one pass.
+    if (loaded == 0 && options->mode == InspectMode::Summary)
+        loaded = db.LoadChanges(AllVariables(db));
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (loaded != 0) {
         std::cerr << "Can't parse " << options->file << " correctly\n" << db.message << '\n';

@@ -66,6 +66,12 @@ $enddefinitions $end
 CASES = [
     (["dump.vcd"], 0,
      "nodes: 4\nrecords: 3\ntransitions: 4\nlast time: 20\ntimescale: 1ns\n", None),
+    # The statistics of an FST file count every change in it, as for the VCD
+    # it was converted from, although the viewer reads its changes on demand.
+    (["dump.fst"], 0,
+     "nodes: 4\nrecords: 3\ntransitions: 4\nlast time: 20\ntimescale: 1ns\n", None),
+    (["names.fst"], 0,
+     "nodes: 9\nrecords: 5\ntransitions: 5\nlast time: 0\ntimescale: 1ns\n", None),
     (["dump.vcd", "--tree"], 0,
      "top module\n  count[7:0] variable 8\n  mem[0][7:0] variable 8\n"
      "  mem[1][7:0] variable 8\n", None),
@@ -102,6 +108,10 @@ def main():
     for name, text in (("dump.vcd", DUMP), ("names.vcd", NAMES), ("broken.vcd", BROKEN)):
         with open(os.path.join(work, name), "w") as f:
             f.write(text)
+    # Debian's vcd2fst (package gtkwave) writes the FST files.
+    for name in ("dump", "names"):
+        subprocess.run(["vcd2fst", "-v", name + ".vcd", "-f", name + ".fst"], cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
     failures = 0
     for args, status, out, err in CASES:
@@ -112,7 +122,7 @@ def main():
             problems.append("exit %d, expected %d" % (result.returncode, status))
         # The summary's bytes and seconds vary; compare the lines before them.
         shown = result.stdout
-        if args == ["dump.vcd"]:
+        if len(args) == 1 and status == 0 and args[0].endswith((".vcd", ".fst")):
             lines = shown.splitlines()
             shown = "".join(l + "\n" for l in lines[:-2])
             if not (re.fullmatch(r"bytes: \d+", lines[-2]) and
