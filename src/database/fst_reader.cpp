@@ -280,7 +280,9 @@ struct FstChanges::Pass {
     const std::vector<ValueKind>& kinds;
     std::vector<uint64_t> lastTime;          // per handle
     uint64_t startTime;
+    uint64_t endTime;
     uint64_t span;                           // a hundredth of the file's time span
+    uint64_t nextPercentTime = 0;
     int lastPercent = -1;
     std::string failure{};
     TableGrowth growth{};
@@ -306,13 +308,24 @@ struct FstChanges::Pass {
             failure = "Not enough memory";
             return false;
         }
-        if (db.progress != nullptr && span != 0) {
-            const uint64_t percent = (change.time - startTime) / span;
-            if (static_cast<int>(percent) != lastPercent && percent <= 100)
-                db.progress(static_cast<int>(percent));
-            lastPercent = static_cast<int>(percent);
-        }
+        if (span != 0 && change.time >= nextPercentTime)
+            PassedPercent(change.time);
         return true;
+    }
+
+    // The pass reached `time`, in a new hundredth of the file's time span:
+    // progress, and tables that grow by what the rest of the span is
+    // expected to bring (as a VCD's grow by the rest of the file), so that
+    // they end near their final size.
+    void PassedPercent(uint64_t time)
+    {
+        const uint64_t percent = (time - startTime) / span;
+        if (db.progress != nullptr && static_cast<int>(percent) != lastPercent && percent <= 100)
+            db.progress(static_cast<int>(percent));
+        lastPercent = static_cast<int>(percent);
+        nextPercentTime = startTime + (percent + 1) * span;
+        if (time > startTime && endTime > time)
+            growth.hint = static_cast<double>(endTime - startTime) / static_cast<double>(time - startTime);
     }
 };
 
@@ -330,7 +343,7 @@ int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
         return 0;
 
     const int64_t endTime = db.currentTime;
-    Pass pass{db, recordOfHandle, kindOfRecord_, std::vector<uint64_t>(recordOfHandle.size(), 0), startTime_,
+    Pass pass{db, recordOfHandle, kindOfRecord_, std::vector<uint64_t>(recordOfHandle.size(), 0), startTime_, endTime_,
               endTime_ > startTime_ ? (endTime_ - startTime_) / 100 + 1 : 0};
     const std::string problem = ReadFstChanges(path_, handles, digitsOfHandle_,
                                                [&pass](const FstChange& change) { return pass.Take(change); });

@@ -8,6 +8,18 @@
 
 #include "database/signal_database.h"
 
+namespace {
+
+// Gives back a table's spare room when it is more than an eighth of the table.
+template <typename Table>
+void TrimSpare(Table& table)
+{
+    if (table.capacity() - table.size() > table.size() / 8)
+        table.shrink_to_fit();
+}
+
+}  // namespace
+
 int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
 {
     if (changeSource == nullptr)
@@ -28,12 +40,13 @@ int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
     message.clear();
     const int result = changeSource->ReadChanges(*this, wanted);
     // The tables grew ahead of need while the pass appended; what stays
-    // shown keeps only what it fills.
+    // shown keeps little more than what it fills (trimming a table copies
+    // it, which a table the pass sized well is spared).
     for (const int record : wanted) {
-        records[record].timeIndices.shrink_to_fit();
-        records[record].values.shrink_to_fit();
+        TrimSpare(records[record].timeIndices);
+        TrimSpare(records[record].values);
     }
-    times.shrink_to_fit();
+    TrimSpare(times);
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
