@@ -271,6 +271,19 @@ int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char>
     return 0;
 }
 
+// Whether `value` is a packed value of `record`: its byte count, with the
+// cells above its width clear. A signal of no bits keeps nothing of any value.
+bool SoundPackedValue(const SignalRecord& record, std::string_view value)
+{
+    const int bytes = record.ValueBytes();
+    if (bytes == 0)
+        return true;
+    if (value.size() != static_cast<size_t>(bytes))
+        return false;
+    const int usedCells = record.width % 4;
+    return usedCells == 0 || (static_cast<unsigned char>(value.back()) >> (2 * usedCells)) == 0;
+}
+
 // Appends the changes of one read to their records as the VCD reader would
 // (digits packed, reals and strings kept as text), straight to the record
 // each handle names: the pass runs once per change.
@@ -300,7 +313,13 @@ struct FstChanges::Pass {
         db.currentTime = static_cast<int64_t>(change.time);
         int appended = 0;
         switch (kinds[record]) {
-        case ValueKind::Bits: appended = appender.AppendDigits(record, change.value); break;
+        case ValueKind::Bits:
+            if (!SoundPackedValue(db.records[record], change.value)) {
+                failure = "A block of changes in the FST file is damaged";
+                return false;
+            }
+            appended = appender.AppendBytes(record, reinterpret_cast<const uint8_t*>(change.value.data()));
+            break;
         case ValueKind::Real: appended = appender.AppendText(record, SignalDatabase::Written::Real, change.value); break;
         case ValueKind::Text: appended = appender.AppendText(record, SignalDatabase::Written::String, change.value); break;
         }

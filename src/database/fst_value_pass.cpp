@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "database/packed_value.h"
+#include "database/value_digits.h"
 #include "fstapi.h"
 
 #if defined(__has_feature)
@@ -39,6 +41,7 @@ namespace {
 constexpr int kCannotOpen = 3;
 constexpr int kCannotWrite = 4;
 constexpr int kSanitizerStopped = 5;
+constexpr int kDamagedBlock = 6;
 
 #if defined(QUORLIN_SANITIZED)
 // In an instrumented build the sanitizers catch the reference reader's
@@ -53,12 +56,14 @@ void EndChildAfterFault()
 // A child that sends nothing for this long is taken to be stuck in a loop.
 constexpr int kSilenceMilliseconds = 120'000;
 
-// What the child sends for one change: handle, time, value length, value.
+// What the child sends for one change: handle, value length, value. A new
+// time comes before the first change at it, as a head of handle 0 (FST
+// numbers signals from 1) whose value is the 8 bytes of the time.
 struct ChangeHead {
     uint32_t handle;
     uint32_t length;
-    uint64_t time;
 };
+constexpr uint32_t kTimeHandle = 0;
 
 class PipeWriter {
 public:
@@ -66,7 +71,16 @@ public:
 
     void Put(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
     {
-        const ChangeHead head{handle, static_cast<uint32_t>(length), time};
+        if (handle == kTimeHandle)
+            ::_exit(kDamagedBlock);
+        if (time != time_ || !timeSent_) {
+            const ChangeHead mark{kTimeHandle, sizeof time};
+            Append(&mark, sizeof mark);
+            Append(&time, sizeof time);
+            time_ = time;
+            timeSent_ = true;
+        }
+        const ChangeHead head{handle, static_cast<uint32_t>(length)};
         Append(&head, sizeof head);
         Append(value, length);
     }
@@ -76,8 +90,19 @@ public:
         auto& writer = *static_cast<PipeWriter*>(self);
         const uint32_t digits = handle < writer.digits_.size() ? writer.digits_[handle] : 0;
         const char* text = reinterpret_cast<const char*>(value);
-        const size_t length = digits == 1 ? (text[0] != 0 ? 1 : 0) : digits != 0 ? strnlen(text, digits) : std::strlen(text);
-        writer.Put(time, handle, value, length);
+        if (digits == 0) {
+            writer.Put(time, handle, value, std::strlen(text));
+            return;
+        }
+        // The child packs the digits as the database keeps them, which is
+        // fewer bytes through the pipe and less work for the viewer.
+        const size_t length = digits == 1 ? (text[0] != 0 ? 1 : 0) : strnlen(text, digits);
+        const int bytes = PackedByteCount(static_cast<int>(digits));
+        if (writer.packed_.size() < static_cast<size_t>(bytes))
+            writer.packed_.resize(static_cast<size_t>(bytes));
+        std::memset(writer.packed_.data(), 0, static_cast<size_t>(bytes));
+        vcd::PackDigits(std::string_view(text, length), static_cast<int>(digits), writer.packed_.data(), bytes);
+        writer.Put(time, handle, writer.packed_.data(), static_cast<size_t>(bytes));
     }
 
     static void OnText(void* self, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
@@ -103,6 +128,11 @@ private:
     void Append(const void* data, size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
+        if (size <= sizeof buffer_ - used_) {
+            std::memcpy(buffer_ + used_, bytes, size);
+            used_ += size;
+            return;
+        }
         while (size > 0) {
             if (used_ == sizeof buffer_)
                 Flush();
@@ -118,6 +148,9 @@ private:
     const std::vector<uint32_t>& digits_;
     unsigned char buffer_[1 << 16];
     size_t used_ = 0;
+    uint64_t time_ = 0;  // of the last change sent
+    bool timeSent_ = false;
+    std::vector<uint8_t> packed_;  // the value being sent, packed
 };
 
 [[noreturn]] void RunReader(const std::string& path, const std::vector<uint32_t>& handles,
@@ -155,7 +188,7 @@ public:
     }
 
     // Hands on the whole changes of what is kept and the `size` bytes just
-    // read into Room(); false when `take` said stop.
+    // read into Room(); false when a time is malformed or `take` said stop.
     bool Take(size_t size)
     {
         const unsigned char* data = buffer_.data();
@@ -166,10 +199,17 @@ public:
             std::memcpy(&head, data + at, sizeof head);
             if (end - at - sizeof head < head.length)
                 break;
-            const char* value = reinterpret_cast<const char*>(data + at + sizeof head);
-            if (!take_(FstChange{head.handle, head.time, std::string_view(value, head.length)}))
-                return false;
+            const unsigned char* value = data + at + sizeof head;
             at += sizeof head + head.length;
+            if (head.handle == kTimeHandle) {
+                if (head.length != sizeof time_)
+                    return false;
+                std::memcpy(&time_, value, sizeof time_);
+                continue;
+            }
+            const std::string_view text(reinterpret_cast<const char*>(value), head.length);
+            if (!take_(FstChange{head.handle, time_, text}))
+                return false;
         }
         kept_ = end - at;
         std::memmove(buffer_.data(), data + at, kept_);
@@ -184,6 +224,7 @@ private:
     const std::function<bool(const FstChange&)>& take_;
     std::vector<unsigned char> buffer_;
     size_t kept_ = 0;  // bytes at the buffer's front: the start of a change cut by a read
+    uint64_t time_ = 0;  // of the changes that follow
 };
 
 }  // namespace

@@ -13,7 +13,10 @@
 struct FstChange {
     uint32_t handle = 0;
     uint64_t time = 0;
-    std::string_view value;  // bit digits, a real's text or a string's bytes
+    // A signal of bits: its value packed as PackedValue keeps it (from the
+    // reader's digits, by vcd::PackDigits); else a real's text or a
+    // string's bytes.
+    std::string_view value;
 };
 
 // Reads the changes of `handles` (each at most once, all within `digits`)
