@@ -70,6 +70,12 @@ inline void CheckDatabase(const SignalDatabase& db)
             FUZZ_CHECK(std::is_sorted(column.ends.begin(), column.ends.end()));
             FUZZ_CHECK(column.ends.empty() ? column.bytes.empty() : column.ends.back() == column.bytes.size());
         }
+        // The step summaries are those of the values as they stand, whatever
+        // path the changes came by.
+        StepSummary fresh;
+        if (record.HasStepSummary())
+            fresh.Extend(record.values.data(), record.values.size());
+        FUZZ_CHECK(record.steps == fresh);
     }
 }
 

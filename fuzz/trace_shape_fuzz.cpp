@@ -23,6 +23,25 @@ namespace {
 constexpr int kMaxWidth = 300;
 constexpr int kMaxChanges = 300;
 
+// A 1-bit net that repeats a pattern long enough for its step summaries to
+// count: 0 and z alternating (an open-drain line), x and z alternating, or 1
+// written at every step; now and then another value breaks in.
+void AppendPattern(SignalDatabase& db, int record, FuzzedDataProvider& in)
+{
+    constexpr int kMaxPatternChanges = 20000;
+    static const std::vector<std::vector<uint8_t>> patterns = {{0, 3}, {2, 3}, {1}};
+    const std::vector<uint8_t>& pattern = patterns[in.ConsumeIntegralInRange<size_t>(0, patterns.size() - 1)];
+    const int changes = in.ConsumeIntegralInRange(0, kMaxPatternChanges);
+    const int64_t step = in.ConsumeIntegralInRange<int64_t>(0, 3);
+    const int breakEvery = in.ConsumeIntegralInRange(1, 5000);
+    for (int i = 0; i < changes; ++i) {
+        const uint8_t code = i % breakEvery == breakEvery - 1 ? in.ConsumeIntegralInRange<uint8_t>(0, 3)
+                                                              : pattern[i % pattern.size()];
+        FUZZ_CHECK(db.AppendTransition(record, &code) == 0);
+        db.currentTime += step;
+    }
+}
+
 // Node 0 is module top, node 1 its net n (record 0); the changes carry any
 // stored bytes, cells above the width included, as a file's digits can.
 int FillDatabase(SignalDatabase& db, FuzzedDataProvider& in)
@@ -43,6 +62,10 @@ int FillDatabase(SignalDatabase& db, FuzzedDataProvider& in)
 
     std::vector<uint8_t> value(PackedByteCount(width));
     db.currentTime = in.ConsumeIntegralInRange<int64_t>(-1000, 1000);
+    if (width == 1 && in.ConsumeBool()) {
+        AppendPattern(db, record, in);
+        return net;
+    }
     const int changes = in.ConsumeIntegralInRange(0, kMaxChanges);
     for (int i = 0; i < changes && in.remaining_bytes() > 0; ++i) {
         // Mostly forward steps of any size; sometimes a jump either way.

@@ -89,6 +89,7 @@ public:
             r.values.resize(oldSize + n);
             fill(r.values.data() + oldSize, n);
             r.timeIndices.push_back(static_cast<uint32_t>(time));
+            r.SummarizeSteps();
         } catch (const std::bad_alloc&) {
             r.values.resize(oldSize);
             failure_ = AppendFailure::Memory;

@@ -44,6 +44,7 @@ bool DumpAppender::FlushSlot(size_t record)
     growth_.MakeRoom(r.values, count * n);
     r.timeIndices.insert(r.timeIndices.end(), times, times + count);
     r.values.insert(r.values.end(), values, values + count * n);
+    r.SummarizeSteps();
     slotFill_[record] = 0;
     return true;
 }

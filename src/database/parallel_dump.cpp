@@ -383,6 +383,7 @@ bool ParallelDump::Merge(const Chunk& chunk)
         const uint8_t* bytes = store.values.data();
         if (store.firstByte[i + 1] != store.firstByte[i])
             r.values.insert(r.values.end(), bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
+        r.SummarizeSteps();
     };
     if (threads_ > 1 && store.timeIndices.size() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);

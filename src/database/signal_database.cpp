@@ -107,6 +107,7 @@ size_t SignalDatabase::BytesHeld() const
         bytes += StringHeapBytes(record.code);
         bytes += record.timeIndices.capacity() * sizeof(uint32_t);
         bytes += record.values.capacity();
+        bytes += record.steps.BytesHeld();
     }
     bytes += times.capacity() * sizeof(int64_t);
     bytes += texts.capacity() * sizeof(TextColumn);

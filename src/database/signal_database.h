@@ -16,6 +16,7 @@
 #include "database/load_split.h"
 #include "database/packed_value.h"
 #include "database/scope_cursor.h"
+#include "database/step_summary.h"
 #include "database/time_window.h"
 
 enum NodeKind : int { NodeModule = 0, NodeTask = 1, NodeVariable = 2 };
@@ -43,12 +44,16 @@ struct Transition {
 // Real and string variables keep their values as text instead, apart from the
 // bits: such a record has no value bytes (ValueBytes() is 0, as for width 0),
 // and `texts` names its TextColumn, where change i's text lies.
+//
+// A 1-bit record of bits keeps `steps` over its complete blocks of changes;
+// every append of changes to one calls SummarizeSteps.
 struct SignalRecord {
     std::string code;
     int width = 0;
     int texts = -1;  // index into SignalDatabase::texts; -1 for values of bits
     std::vector<uint32_t> timeIndices;
     std::vector<uint8_t> values;
+    StepSummary steps;
 
     bool HasTextValues() const { return texts >= 0; }
     int ValueBytes() const { return texts < 0 ? PackedByteCount(width) : 0; }
@@ -57,6 +62,12 @@ struct SignalRecord {
     {
         const int n = ValueBytes();
         return PackedValue{values.data() + static_cast<size_t>(i) * n, n};
+    }
+    bool HasStepSummary() const { return width == 1 && texts < 0; }
+    void SummarizeSteps()
+    {
+        if (HasStepSummary())
+            steps.Extend(values.data(), values.size());
     }
 };
 
@@ -79,7 +90,7 @@ struct TextColumn {
 // A design holds millions of nodes and records, and readers copy
 // transitions by value: their sizes are part of the memory and speed budget.
 static_assert(sizeof(HierNode) == 56);
-static_assert(sizeof(SignalRecord) == 88);
+static_assert(sizeof(SignalRecord) == 112);
 static_assert(sizeof(Transition) == 24);
 
 // Called while loading with the progress in percent; the result is ignored.

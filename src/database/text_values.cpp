@@ -129,6 +129,7 @@ int SignalDatabase::SetTextValued(int record)
     }
     r.texts = static_cast<int>(texts.size()) - 1;
     std::vector<uint8_t>().swap(r.values);
+    r.steps.Clear();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -158,9 +159,32 @@ public:
 
     unsigned All() const { return all_; }
 
+    // Steps from code to code (StepSummary's bits) that light nothing outside
+    // `drawn` in their column; worked out once for each set drawn.
+    uint16_t QuietSteps(unsigned drawn) const
+    {
+        int& quiet = quiet_[drawn];
+        if (quiet < 0) {
+            quiet = 0;
+            for (int from = 0; from < 4; ++from)
+                for (int to = 0; to < 4; ++to)
+                    if ((Drawn(from, to) & ~drawn) == 0)
+                        quiet |= StepSummary::StepBit(from, to);
+        }
+        return static_cast<uint16_t>(quiet);
+    }
+
 private:
     std::array<unsigned, 4> pieces_{};
     unsigned all_ = 0;
+    mutable std::array<int, 32> quiet_ = MakeUnknownQuiet();  // indexed by the pieces drawn; -1 until asked
+
+    static std::array<int, 32> MakeUnknownQuiet()
+    {
+        std::array<int, 32> quiet;
+        quiet.fill(-1);
+        return quiet;
+    }
 };
 
 // Visits one net's transitions column by column: the transitions that fall into
@@ -237,38 +261,76 @@ int CodeOf(const SignalRecord& record, int i)
     return record.ValueAt(i).Cell(0);
 }
 
+// The last index, at most `last`, such that every change from i to it takes
+// a step of `quiet`, as far as one block of the record's summaries tells;
+// i - 1 when none does. The smallest block that could reach `last` is tried
+// first: a larger one only holds more steps.
+int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
+{
+    const size_t leaves = (static_cast<size_t>(last - i) + StepSummary::kLeafChanges) / StepSummary::kLeafChanges;
+    int level = std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1);
+    for (; level >= 0; --level) {
+        const size_t size = StepSummary::BlockChanges(level);
+        const size_t block = static_cast<size_t>(i) / size;
+        if (block < summary.Blocks(level) && (summary.Steps(level, block) & ~quiet) == 0)
+            return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), (block + 1) * size - 1));
+    }
+    return i - 1;
+}
+
 // One column's transitions [first, last] for the 1-bit rules, reduced to those
 // that make a difference: a stretch that returns to a state it was in without
 // drawing anything new is cut out, and once the column has drawn every vertical
-// only its last transition still matters, so the rest is skipped unread. (A
-// column that never draws them all, a long run of one repeated value or of x
-// and z alternating, is read to its end, though it still yields a few records.)
+// only its last transition still matters, so the rest is skipped unread. A
+// stretch whose steps the record's summaries show to draw nothing new is cut
+// out unread too when it ends in a state the column was in since it last drew
+// something: so a long run of one repeated value, or of x and z alternating,
+// costs a few summaries, not its length.
 void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
                       int last, int before, OneBitWriter& writer, std::vector<int>& kept)
 {
+    constexpr int kShortestSkip = 8;  // a shorter stretch is read faster than looked up
     kept.clear();
     unsigned drawn = 0;
     std::array<int, 4> seenAt;    // position in `kept` after which the state was this code
     std::array<unsigned, 4> seenDrawn{};
     seenAt.fill(-1);
+    auto returnTo = [&](int code) {
+        kept.resize(seenAt[code] + 1);
+        for (int& at : seenAt)
+            if (at > seenAt[code])
+                at = -1;
+    };
     auto visit = [&](int i) {
         const int code = CodeOf(record, i);
         drawn |= verticals.Drawn(before, code);
         before = code;
         if (seenAt[code] >= 0 && seenDrawn[code] == drawn) {
-            kept.resize(seenAt[code] + 1);
-            for (int& at : seenAt)
-                if (at > seenAt[code])
-                    at = -1;
+            returnTo(code);
             return;
         }
         kept.push_back(i);
         seenAt[code] = static_cast<int>(kept.size()) - 1;
         seenDrawn[code] = drawn;
     };
+    const bool summarised = record.HasStepSummary() && record.steps.Levels() > 0;
     int i = first;
-    for (; i <= last && drawn != verticals.All(); ++i)
+    while (i <= last && drawn != verticals.All()) {
+        if (summarised && i > first && last - i >= kShortestSkip) {
+            const int until = QuietUntil(record.steps, i, last, verticals.QuietSteps(drawn));
+            if (until >= i) {
+                const int code = CodeOf(record, until);
+                if (seenAt[code] >= 0 && seenDrawn[code] == drawn) {
+                    returnTo(code);
+                    before = code;
+                    i = until + 1;
+                    continue;
+                }
+            }
+        }
         visit(i);
+        ++i;
+    }
     if (i <= last)
         visit(last);
     for (int k : kept)

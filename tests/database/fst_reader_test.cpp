@@ -119,6 +119,12 @@ void ExpectSameDatabase(const SignalDatabase& vcd, SignalDatabase& fst)
 
     const std::vector<int> nets = VariableNodes(vcd);
     ASSERT_EQ(fst.LoadChanges(nets), 0) << fst.message;
+    for (const SignalRecord& r : fst.records) {
+        StepSummary fresh;
+        if (r.HasStepSummary())
+            fresh.Extend(r.values.data(), r.values.size());
+        EXPECT_TRUE(r.steps == fresh) << "step summaries of " << r.code;
+    }
     for (const int64_t t : SampleTimes(vcd)) {
         for (const int n : nets)
             EXPECT_EQ(ValueAt(fst, n, t), ValueAt(vcd, n, t)) << vcd.nodes[n].name << " at " << t;

@@ -78,6 +78,10 @@ void ExpectSameDatabase(const SignalDatabase& expected, const SignalDatabase& ac
         ASSERT_EQ(e.timeIndices, a.timeIndices) << "record " << r << " (" << e.code << ")";
         ASSERT_EQ(e.values, a.values) << "record " << r << " (" << e.code << ")";
         ASSERT_EQ(e.texts, a.texts) << "record " << r << " (" << e.code << ")";
+        StepSummary fresh;
+        if (e.HasStepSummary())
+            fresh.Extend(e.values.data(), e.values.size());
+        ASSERT_TRUE(e.steps == fresh && a.steps == fresh) << "step summaries of record " << r << " (" << e.code << ")";
     }
 }
 

@@ -355,7 +355,7 @@ std::string RandomBits(std::mt19937& rng, int width, int mode)
     return bits;
 }
 
-// Random 1-bit nets and buses, dense and sparse, under random windows,
+// Random 1-bit nets and buses, dense and sparse, regular and random, under random windows,
 // heights and formats: the compact shape draws the same picture as one
 // primitive per transition.
 TEST(ShapePicture, RandomNetsAndWindows)
@@ -366,12 +366,20 @@ TEST(ShapePicture, RandomNetsAndWindows)
         const int width = round % 2 == 0 ? 1 : std::vector<int>{2, 3, 4, 5, 8, 13, 16, 32, 40}[rng() % 9];
         const int node = b.AddNet(width);
         const int changes = static_cast<int>(rng() % (round % 5 == 0 ? 20000 : 3000));
-        const int mode = static_cast<int>(rng() % 5);  // 4: a clock
+        // 4: a clock; 5 to 7: 0 and z alternating (an open-drain line), x and
+        // z alternating, 1 written again at every step, each now and then
+        // broken by another value.
+        const int mode = static_cast<int>(rng() % 8);
         int64_t t = static_cast<int64_t>(rng() % 100);
         std::string bits;
         for (int i = 0; i < changes; ++i) {
             if (mode == 4)
                 bits = std::string(width, i % 2 ? '1' : '0');
+            else if (mode >= 5)
+                bits = std::string(width, rng() % 64 == 0 ? "01xz"[rng() % 4]
+                                          : mode == 5   ? "0z"[i % 2]
+                                          : mode == 6   ? "xz"[i % 2]
+                                                        : '1');
             else if (bits.empty() || rng() % 4 != 0)  // some values repeat
                 bits = RandomBits(rng, width, static_cast<int>(rng() % 4 == 0 ? rng() % 4 : mode));
             b.Change(node, t, bits);

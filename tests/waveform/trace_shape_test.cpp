@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,11 +221,14 @@ TEST(BuildShape, EqualsTheLiteralShapeWhereEveryTransitionHasItsOwnColumn)
         const int node = b.AddNet(width);
         int64_t t = start - static_cast<int64_t>(rng() % 300);
         const int changes = static_cast<int>(rng() % 300);
+        // Some nets repeat a pattern: 0 and z, x and z alternating, 1 again and again.
+        const char* pattern = std::vector<const char*>{"", "", "", "0z", "xz", "1"}[rng() % 6];
         for (int i = 0; i < changes; ++i) {
             std::string bits;
             const bool wild = rng() % 3 == 0;
             for (int k = 0; k < width; ++k)
-                bits.push_back(wild ? "01xz"[rng() % 4] : "01"[rng() % 2]);
+                bits.push_back(*pattern ? pattern[i % std::strlen(pattern)]
+                                        : wild ? "01xz"[rng() % 4] : "01"[rng() % 2]);
             if (width > 1 && rng() % 5 == 0)
                 bits = std::string(width, "xz"[rng() % 2]);
             b.Change(node, t, bits);

@@ -1,0 +1,47 @@
+#pragma once
+// Which value-to-value steps a 1-bit record's changes take, block by block:
+// the shape builder steps over a block whose steps cannot add to what a pixel
+// column already shows without reading its changes. Leaf blocks hold a fixed
+// number of changes and each level above joins a fixed number of blocks, so a
+// run of any length is told by a few summaries. Only complete blocks are
+// summarised; changes past the last one are read one by one.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class StepSummary {
+public:
+    static constexpr size_t kLeafChanges = 64;
+    static constexpr size_t kFanOut = 4;
+
+    // Bit of the step from code `from` to code `to` (0, 1, x = 2, z = 3) in a
+    // block's steps.
+    static constexpr uint16_t StepBit(int from, int to) { return static_cast<uint16_t>(1u << (from * 4 + to)); }
+
+    // Summarises the complete blocks among the `count` changes whose codes
+    // are codes[i] & 3, where the blocks before are summarised already.
+    void Extend(const uint8_t* codes, size_t count)
+    {
+        if (count / kLeafChanges > LeafCount())
+            ExtendLeaves(codes, count);
+    }
+    void Clear() { std::vector<std::vector<uint16_t>>().swap(levels_); }
+
+    int Levels() const { return static_cast<int>(levels_.size()); }
+    // Changes in one block of `level`.
+    static size_t BlockChanges(int level) { return kLeafChanges << (2 * level); }
+    size_t Blocks(int level) const { return levels_[level].size(); }
+    // The steps of block `block` of `level`: from each change's predecessor
+    // to it (the first change of a record counts as a step to itself).
+    uint16_t Steps(int level, size_t block) const { return levels_[level][block]; }
+
+    size_t BytesHeld() const;
+    bool operator==(const StepSummary&) const = default;
+
+private:
+    static_assert(kFanOut == 4, "BlockChanges counts levels in powers of 4");
+    size_t LeafCount() const { return levels_.empty() ? 0 : levels_[0].size(); }
+    void ExtendLeaves(const uint8_t* codes, size_t count);
+
+    std::vector<std::vector<uint16_t>> levels_;
+};
