@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ui/common/help_texts.h"
+#include "ui/common/trace_colors.h"
 #include "ui/common/user_dialogs.h"
 #include "ui/selector/signal_selector.h"
 #include "ui/shell/main_frame.h"
@@ -453,6 +454,43 @@ TEST_F(SelectorTest, ScrollBarsStepClampAndResetOnResize)
     QApplication::processEvents();
     EXPECT_EQ(sel->m_netScroll.pos, 0);
     EXPECT_EQ(sel->m_geometry.rightWidth, sel->width() - 304);
+}
+
+// View > Larger Text / Smaller Text reach the selector too: its names are
+// measured, flowed and drawn in the larger font, a selector opened later starts
+// in it, and back at the seed's size the window is drawn exactly as before.
+TEST_F(SelectorTest, TextSizeFollowsTheWaveView)
+{
+    Enter("wide");
+    const QImage seedPicture = sel->BackingImage();
+    const int seedColumnWidth = TextWidth("n0000");
+    QFont larger(QStringLiteral("Courier New"));
+    larger.setPointSizeF(10.5);
+    const QFontMetrics metrics(larger, sel);
+    const int columnWidth = metrics.horizontalAdvance(QStringLiteral("n0000"));
+    ASSERT_GT(columnWidth, seedColumnWidth);
+
+    frame->FindAction("Larger Text")->trigger();
+    frame->FindAction("Larger Text")->trigger();
+    EXPECT_EQ(sel->m_fontSize, 105);
+    EXPECT_EQ(Row(), metrics.height());
+    EXPECT_GT(Row(), 12);
+    EXPECT_EQ(sel->NetAt(5 + columnWidth + 10, 6), PerColumn());
+    EXPECT_EQ(sel->NetAt(5 + columnWidth + 5, 6), -1);
+    // "n0000" now reaches into what was the gap after the seed's column.
+    const QPoint gap(300 + 5 + seedColumnWidth + 1, sel->m_geometry.netTop + 5);
+    EXPECT_GT(PixelsNear(gap, columnWidth - seedColumnWidth - 1, kTraceTextColor), 0);
+
+    view->DiscardSelector();
+    ASSERT_NO_FATAL_FAILURE(OpenSelector());
+    EXPECT_EQ(sel->m_fontSize, 105);
+    EXPECT_EQ(Row(), metrics.height());
+
+    frame->FindAction("Smaller Text")->trigger();
+    frame->FindAction("Smaller Text")->trigger();
+    EXPECT_EQ(sel->m_fontSize, 85);
+    EXPECT_EQ(Row(), 12);
+    EXPECT_TRUE(sel->BackingImage() == seedPicture);
 }
 
 TEST_F(SelectorTest, ChosenListClicksWithCtrlAndShift)

@@ -165,6 +165,21 @@ void CSigSelectView::MeasureChosenPane()
     m_listVScroll.Show();
 }
 
+void CSigSelectView::SetFontSize(int tenthsOfPoint)
+{
+    if (tenthsOfPoint == m_fontSize)
+        return;
+    m_fontSize = tenthsOfPoint;
+    m_font = SelectorFont(m_fontFace, m_fontSize);
+    m_widths = TextWidthCache(QFontMetrics(m_font, this));
+    m_rowHeight = m_widths.Height();
+    // The listings keep the widths of the old font.
+    m_moduleListing.Invalidate();
+    m_netListing.Invalidate();
+    if (!m_firstLayout)
+        Layout(width(), height());
+}
+
 // --- Painting ----------------------------------------------------------------------
 
 void CSigSelectView::paintEvent(QPaintEvent* event)

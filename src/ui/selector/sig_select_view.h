@@ -36,6 +36,11 @@ public:
     void MeasureModulePane();
     void MeasureNetPane();
     void MeasureChosenPane();
+    // Shows every pane's names in the selector's face at `tenthsOfPoint`
+    // (the wave view's main font size, so both windows' text follows View >
+    // Larger Text / Smaller Text): widths, rows and columns are measured again
+    // and the window is laid out anew, as after a resize.
+    void SetFontSize(int tenthsOfPoint);
 
     // Paint one pane into `dc`. Without `erase` the pane is not filled first
     // and the texts are drawn again over their old places (colour changes).

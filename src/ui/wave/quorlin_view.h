@@ -259,7 +259,8 @@ public slots:
     bool TimeRulerShown() const { return m_timeRuler; }
     // View > Larger Text / Smaller Text: both fonts one step up or down from
     // the seed's sizes (step 0), within kTextStepsDown and kTextStepsUp; rows, columns and
-    // pictures are measured again. False when the step limit is reached.
+    // pictures are measured again, and an open selector takes the main font's
+    // new size. False when the step limit is reached.
     bool StepTextSize(int steps);
     int TextSizeStep() const { return m_textStep; }
 

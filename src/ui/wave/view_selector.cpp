@@ -13,6 +13,7 @@ void CQuorlinView::OnInsertSignals()
         return;
     }
     m_pSelector = new CSignalSelector();
+    m_pSelector->SelectView().SetFontSize(m_fontSize);
     m_pSelector->show();
 }
 

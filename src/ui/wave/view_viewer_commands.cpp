@@ -6,6 +6,7 @@
 #include "tracelist/rows_again.h"
 #include "ui/common/app_settings.h"
 #include "ui/common/status_line.h"
+#include "ui/selector/signal_selector.h"
 #include "ui/wave/quorlin_view.h"
 #include "ui/wave/zoom_rules.h"
 #include "waveform/time_axis.h"
@@ -72,6 +73,8 @@ bool CQuorlinView::StepTextSize(int steps)
     ApplyTextStep(step);
     Layout(kLayoutAll);
     PaintAll();
+    if (m_pSelector)
+        m_pSelector->SelectView().SetFontSize(m_fontSize);
     WriteSetting(kTextSizeKey, step);
     return true;
 }
