@@ -2,9 +2,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "ui/support/scripted_dialogs.h"
@@ -310,6 +314,115 @@ TEST_F(ViewPaintTest, BusLabelShownOnlyWhereItFits)
     ASSERT_GT(narrow.width(), 2);
     EXPECT_EQ(TextPixels(narrow), 0);
     EXPECT_GT(Count(narrow, kGreen), 0);
+}
+
+// Checks the bus labels in `band`, the picture of a row as the view drew it:
+// `labels` from left to right, one per box.
+void ExpectWholeDistinctLabels(CQuorlinView& view, const QRect& band, const std::vector<QString>& labels)
+{
+    const double ratio = view.devicePixelRatioF();
+    const int r = static_cast<int>(ratio);
+    ASSERT_EQ(r, ratio);
+    const QImage picture = view.BackingImage().copy(band.x() * r, band.y() * r, band.width() * r, band.height() * r);
+    // The boxes' left sides: the first physical column of each green run in
+    // the picture's middle row (the first box's, at 0, is under its label's
+    // faint edge); the last box ends at the picture's right edge.
+    std::vector<int> sides{0};
+    const int middle = picture.height() / 2;
+    for (int x = 1; x < picture.width(); ++x)
+        if (picture.pixelColor(x, middle) == kGreen && picture.pixelColor(x - 1, middle) != kGreen)
+            sides.push_back(x);
+    ASSERT_EQ(sides.size(), labels.size());
+    sides.push_back(picture.width());
+    const auto labelX = [&](size_t k) { return sides[k] / r + 1; };
+
+    // The labels' glyphs alone, drawn as the painter places them, in an image
+    // with room above and below the picture so that ink outside it shows.
+    const LabelFonts& fonts = view.CurrentLabelFonts(band.height(), ratio);
+    constexpr int kMargin = 10;
+    QImage bare(picture.width(), picture.height() + 2 * kMargin * r, QImage::Format_RGB32);
+    bare.setDevicePixelRatio(ratio);
+    bare.fill(kBack);
+    {
+        QPainter painter(&bare);
+        painter.setPen(Qt::white);
+        for (size_t k = 0; k < labels.size(); ++k) {
+            const bool main = fonts.UsesMainFont(labels[k]);
+            painter.setFont(main ? fonts.font : fonts.compactFont);
+            painter.drawText(labelX(k), kMargin + (main ? fonts.baseline : fonts.compactBaseline), labels[k]);
+        }
+    }
+    std::vector<int> inked(labels.size());
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x) {
+            if (bare.pixelColor(x, y) == kBack)
+                continue;
+            const size_t k = std::upper_bound(sides.begin(), sides.end(), x) - sides.begin() - 1;
+            ASSERT_LT(k, labels.size());
+            ++inked[k];
+            const int row = y - kMargin * r;
+            const std::string label = labels[k].toStdString();
+            EXPECT_TRUE(row >= 0 && row < picture.height()) << label << ": ink outside at " << x << "," << row;
+            if (row >= 0 && row < picture.height()) {
+                EXPECT_NE(picture.pixelColor(x, row), kGreen)
+                    << label << ": glyph pixel " << x << "," << row << " under a line";
+            }
+        }
+
+    // Every box's inside, from its label on, as wide as the narrowest box.
+    int narrowest = picture.width();
+    for (size_t k = 0; k < labels.size(); ++k)
+        narrowest = std::min(narrowest, sides[k + 1] - labelX(k) * r);
+    std::vector<QImage> boxes;
+    for (size_t k = 0; k < labels.size(); ++k) {
+        SCOPED_TRACE("label " + labels[k].toStdString());
+        EXPECT_GT(inked[k], 6 * r * r);
+        const QImage box = picture.copy(labelX(k) * r, r, narrowest - r, picture.height() - 2 * r);
+        for (size_t j = 0; j < boxes.size(); ++j)
+            EXPECT_FALSE(box == boxes[j]) << "looks like " << labels[j].toStdString();
+        boxes.push_back(box);
+    }
+}
+
+// Each hex digit, x, z, X and Z as the low digit of a bus label, and string
+// values with descenders and brackets, as the view measures and draws labels
+// on its screen, at every text size (the ui.hidpi run repeats this at twice
+// the pixel density): every glyph pixel stays inside the picture and off the
+// box lines, and no two labels look the same.
+TEST_F(ViewPaintTest, BusLabelsStayWholeAndDistinctAtTheScreensRatio)
+{
+    const std::string digits = "0123456789abcdefxzXZ";
+    const std::vector<std::string> lows = {"0000", "0001", "0010", "0011", "0100", "0101", "0110",
+                                           "0111", "1000", "1001", "1010", "1011", "1100", "1101",
+                                           "1110", "1111", "000x", "000z", "xxxx", "zzzz"};
+    const std::vector<QString> strings = {"gjpqy", "Q_[]", "{|}@$"};
+    std::string vcd = "$timescale 1ns $end\n$scope module top $end\n$var wire 8 ! d [7:0] $end\n"
+                      "$var string 1 \" s $end\n$upscope $end\n$enddefinitions $end\n";
+    for (size_t k = 0; k < lows.size(); ++k) {
+        vcd += QString::asprintf("#%d\nb0000%s !\n", static_cast<int>(100 * k), lows[k].c_str()).toStdString();
+        if (k % 7 == 0)
+            vcd += QStringLiteral("s%1 \"\n").arg(strings[k / 7]).toStdString();
+    }
+    vcd += QString::asprintf("#%d\n", static_cast<int>(100 * lows.size())).toStdString();
+    const QString path = dir.filePath("digits.vcd");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(vcd.data(), static_cast<qint64>(vcd.size()));
+    file.close();
+    ASSERT_TRUE(view->OpenVcdFile(path.toStdString()));
+    view->m_traces.Append(Node("d[7:0]"), "d[7:0]", "top");
+    view->m_traces.Append(Node("s"), "s", "top");
+    std::vector<QString> labels;
+    for (char digit : digits)
+        labels.push_back(QStringLiteral("0") + QLatin1Char(digit));
+
+    for (int step : {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE("text size step " + std::to_string(step));
+        view->StepTextSize(step - view->TextSizeStep());
+        Refresh();
+        ExpectWholeDistinctLabels(*view, PictureBand(0), labels);
+        ExpectWholeDistinctLabels(*view, PictureBand(1), strings);
+    }
 }
 
 TEST_F(ViewPaintTest, SameNetInTwoFormatsShowsEachRowsLabels)

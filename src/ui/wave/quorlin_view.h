@@ -207,10 +207,12 @@ public:
     int m_labelHeight = 1;
     int m_labelDigitsWidth = 1;
     int m_labelOffset = 0;
-    // Label fonts measured for pictures m_labelFontsHeight pixels high.
+    // Label fonts measured for pictures m_labelFontsHeight pixels high at
+    // m_labelFontsRatio device pixels per pixel.
     LabelFonts m_labelFonts;
     int m_labelFontsHeight = -1;
-    const LabelFonts& CurrentLabelFonts(int pictureHeight);
+    double m_labelFontsRatio = 0.0;
+    const LabelFonts& CurrentLabelFonts(int pictureHeight, double pixelRatio);
     // One picture per net and display format, each with the inputs it was drawn from.
     NetPictureCache m_netPictures;
     // The shape being painted into a picture, kept so its storage is reused.

@@ -17,38 +17,43 @@ namespace {
 // the hex, decimal and binary forms print.
 const QString kLabelDigits = QStringLiteral("0123456789abcdefxzXZ-");
 
-// The rows from the baseline (negative: above it) where some glyph of `text`
-// leaves ink, found by drawing it: metrics alone miss antialiased edges.
+// The logical rows from the baseline (negative: above it) where some glyph
+// of `text` leaves ink, found by drawing it at the pixel ratio it is shown at:
+// metrics alone miss antialiased edges, and a 2x glyph's edge may reach half
+// a logical row further than the 1x glyph's.
 struct InkRows {
     int top = 0;
     int bottom = -1;  // bottom < top: no ink
 };
 
-std::vector<InkRows> InkOfEachCharacter(const QFont& font, const QString& text)
+std::vector<InkRows> InkOfEachCharacter(const QFont& font, const QString& text, double pixelRatio)
 {
     const QFontMetrics fm(font);
     const int slot = 2 * fm.maxWidth() + 4;
     const int margin = fm.height();
-    QImage image(slot * static_cast<int>(text.size()), fm.height() + 2 * margin, QImage::Format_RGB32);
+    const int baseline = margin + fm.ascent();
+    QImage image(static_cast<int>(std::ceil(slot * static_cast<int>(text.size()) * pixelRatio)),
+                 static_cast<int>(std::ceil((fm.height() + 2 * margin) * pixelRatio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::black);
     {
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::white);
         for (int i = 0; i < text.size(); ++i)
-            painter.drawText(i * slot + slot / 4, margin + fm.ascent(), QString(text[i]));
+            painter.drawText(i * slot + slot / 4, baseline, QString(text[i]));
     }
-    const int baseline = margin + fm.ascent();
     std::vector<InkRows> ink(text.size());
     for (int y = 0; y < image.height(); ++y) {
+        const int row = static_cast<int>(std::floor(y / pixelRatio)) - baseline;
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if (qGray(line[x]) == 0)
                 continue;
-            InkRows& rows = ink[x / slot];
+            InkRows& rows = ink[static_cast<int>(x / pixelRatio) / slot];
             if (rows.bottom < rows.top)
-                rows.top = y - baseline;
-            rows.bottom = y - baseline;
+                rows.top = row;
+            rows.bottom = row;
         }
     }
     return ink;
@@ -162,13 +167,13 @@ bool LabelFonts::UsesMainFont(const QString& label) const
                        [&](QChar c) { return c.unicode() < 128 && fitsWhole[c.unicode()]; });
 }
 
-LabelFonts MeasureLabelFonts(const QFont& smallFont, int pictureHeight)
+LabelFonts MeasureLabelFonts(const QFont& smallFont, int pictureHeight, double pixelRatio)
 {
     LabelFonts fonts;
     fonts.font = smallFont;
-    fonts.baseline = CentringBaseline(Union(InkOfEachCharacter(smallFont, kLabelDigits)), pictureHeight);
+    fonts.baseline = CentringBaseline(Union(InkOfEachCharacter(smallFont, kLabelDigits, pixelRatio)), pictureHeight);
     const QString printable = PrintableAscii();
-    const std::vector<InkRows> ink = InkOfEachCharacter(smallFont, printable);
+    const std::vector<InkRows> ink = InkOfEachCharacter(smallFont, printable, pixelRatio);
     for (int i = 0; i < printable.size(); ++i) {
         const InkRows rows = ink[i];
         fonts.fitsWhole[printable[i].unicode()] =
@@ -181,7 +186,7 @@ LabelFonts MeasureLabelFonts(const QFont& smallFont, int pictureHeight)
     for (int size = std::max(1, QFontInfo(smallFont).pixelSize()); size >= 1; --size) {
         QFont candidate = smallFont;
         candidate.setPixelSize(size);
-        const InkRows all = Union(InkOfEachCharacter(candidate, printable));
+        const InkRows all = Union(InkOfEachCharacter(candidate, printable, pixelRatio));
         fonts.compactFont = candidate;
         fonts.compactBaseline = CentringBaseline(all, pictureHeight);
         if (all.bottom - all.top + 1 <= pictureHeight)

@@ -28,10 +28,11 @@ struct LabelFonts {
     bool UsesMainFont(const QString& label) const;
 };
 
-// Measures the label fonts for pictures `pictureHeight` pixels high from the
-// small font (the compact font is the largest pixel size of its face, not
-// above the small font's, whose printable ASCII ink fits the picture).
-LabelFonts MeasureLabelFonts(const QFont& smallFont, int pictureHeight);
+// Measures the label fonts for pictures `pictureHeight` logical pixels high,
+// drawn at `pixelRatio` device pixels per logical one, from the small font
+// (the compact font is the largest pixel size of its face, not above the
+// small font's, whose printable ASCII ink fits the picture).
+LabelFonts MeasureLabelFonts(const QFont& smallFont, int pictureHeight, double pixelRatio = 1.0);
 
 struct ShapePaintStyle {
     QColor levelColor{0, 255, 0};   // 0/1 levels and bus boxes

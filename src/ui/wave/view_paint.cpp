@@ -248,7 +248,7 @@ const QImage* CQuorlinView::NetPicture(int row, PictureInputs& inputs)
         style.labelColor = kTraceTextColor;
         style.labelDigitsWidth = m_labelDigitsWidth;
         style.rowHeight = m_rowHeight;
-        style.labels = CurrentLabelFonts(inputs.height);
+        style.labels = CurrentLabelFonts(inputs.height, inputs.pixelRatio);
         PaintTraceShape(picture, m_shapeScratch, style);
     }
     ++m_pictureBuildCount;
@@ -263,11 +263,12 @@ void CQuorlinView::MeasureLabelFont(QPainter* /*dc*/)
     m_labelOffset = std::max(0, (m_rowHeight - m_labelHeight) / 2);
 }
 
-const LabelFonts& CQuorlinView::CurrentLabelFonts(int pictureHeight)
+const LabelFonts& CQuorlinView::CurrentLabelFonts(int pictureHeight, double pixelRatio)
 {
-    if (m_labelFontsHeight != pictureHeight || m_labelFonts.font != m_smallFont) {
-        m_labelFonts = MeasureLabelFonts(m_smallFont, pictureHeight);
+    if (m_labelFontsHeight != pictureHeight || m_labelFontsRatio != pixelRatio || m_labelFonts.font != m_smallFont) {
+        m_labelFonts = MeasureLabelFonts(m_smallFont, pictureHeight, pixelRatio);
         m_labelFontsHeight = pictureHeight;
+        m_labelFontsRatio = pixelRatio;
     }
     return m_labelFonts;
 }

@@ -13,7 +13,11 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     unsetenv("QT_FONT_DPI");
-    unsetenv("QT_SCALE_FACTOR");
+    // The user's scale factor stays out; a test run asks for one of its own.
+    if (const char* scale = std::getenv("QUORLIN_TEST_SCALE_FACTOR"))
+        setenv("QT_SCALE_FACTOR", scale, 1);
+    else
+        unsetenv("QT_SCALE_FACTOR");
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
