@@ -9,22 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "database/fst_format.h"
+
 namespace {
 
-// The block types of the FST format.
-enum : unsigned char {
-    kHeaderBlock = 0,
-    kChangesBlock = 1,
-    kBlackoutBlock = 2,
-    kGeometryBlock = 3,
-    kHierarchyBlock = 4,
-    kChangesAliasBlock = 5,
-    kHierarchyLz4Block = 6,
-    kHierarchyLz4DuoBlock = 7,
-    kChangesAlias2Block = 8,
-    kWrappedFile = 254,  // the whole file, gzip-compressed, follows
-    kUnfinishedBlock = 255,
-};
 // The header block's length field: the header is a fixed-size record.
 constexpr uint64_t kHeaderLength = 329;
 constexpr int kBlockHead = 9;  // type byte and length
@@ -98,7 +86,7 @@ bool IsFstFile(const std::string& path)
     uint64_t length = 0;
     if (file.size() < kBlockHead || !file.BlockAt(0, type, length))
         return false;
-    return (type == kHeaderBlock && length == kHeaderLength) || (type == kWrappedFile && length >= 8);
+    return (type == kFstHeaderBlock && length == kHeaderLength) || (type == kFstWrappedFile && length >= 8);
 }
 
 FstFileCheck CheckFstFile(const std::string& path)
@@ -118,13 +106,13 @@ FstFileCheck CheckFstFile(const std::string& path)
             check.problem = AtByte("The FST file is cut short in a block", offset);
             return check;
         }
-        if (offset == 0 && type == kWrappedFile) {
+        if (offset == 0 && type == kFstWrappedFile) {
             check.wrapped = true;
             return check;
         }
         if (offset == 0) {
             unsigned char header[1 + kHeaderLength];
-            if (type != kHeaderBlock || length != kHeaderLength) {
+            if (type != kFstHeaderBlock || length != kHeaderLength) {
                 check.problem = "The file does not begin with an FST header";
                 return check;
             }
@@ -137,11 +125,11 @@ FstFileCheck CheckFstFile(const std::string& path)
             check.maxHandle = FstBigEndian64(header + kMaxHandleAt);
             check.timescaleExponent = static_cast<signed char>(header[kTimescaleAt]);
         }
-        if (type == kUnfinishedBlock) {
+        if (type == kFstUnfinishedBlock) {
             check.problem = AtByte("The FST file is still being written: a block is unfinished", offset);
             return check;
         }
-        if (type > kChangesAlias2Block) {
+        if (type > kFstChangesAlias2Block) {
             check.problem = AtByte(("Unknown FST block type " + std::to_string(type)).c_str(), offset);
             return check;
         }
@@ -149,7 +137,7 @@ FstFileCheck CheckFstFile(const std::string& path)
             check.problem = AtByte("The FST file is cut short in a block", offset);
             return check;
         }
-        if (type == kHierarchyBlock || type == kHierarchyLz4Block || type == kHierarchyLz4DuoBlock) {
+        if (type == kFstHierarchyGzipBlock || type == kFstHierarchyLz4Block || type == kFstHierarchyLz4TwiceBlock) {
             check.hierarchyType = type;
             check.hierarchyOffset = offset + 1;
             check.hierarchyLength = length;

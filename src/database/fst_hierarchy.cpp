@@ -7,23 +7,10 @@
 #include <new>
 
 #include "database/fst_file.h"
+#include "database/fst_format.h"
 #include "lz4.h"
 
 namespace {
-
-enum : unsigned char {
-    kGzipHierarchy = 4,
-    kLz4Hierarchy = 6,
-    kTwiceLz4Hierarchy = 7,
-};
-enum : unsigned char {
-    kLastVariableType = 29,
-    kAttributeBegin = 252,
-    kAttributeEnd = 253,
-    kScope = 254,
-    kUpscope = 255,
-};
-constexpr unsigned char kPortType = 18;  // its length counts three digits a bit and two blanks
 
 // No hierarchy unpacks to more than this many times its packed size (LZ4's
 // limit is 255, zlib's 1032), nor beyond 4 GiB.
@@ -120,11 +107,11 @@ std::string UnpackFstHierarchy(int fd, unsigned char blockType, int64_t offset, 
             return damaged;
         out.assign(static_cast<size_t>(size), 0);
         switch (blockType) {
-        case kGzipHierarchy:
+        case kFstHierarchyGzipBlock:
             return Inflate(packed, out) ? std::string() : damaged;
-        case kLz4Hierarchy:
+        case kFstHierarchyLz4Block:
             return Lz4(packed.data(), packed.size(), out.data(), out.size()) ? std::string() : damaged;
-        case kTwiceLz4Hierarchy: {
+        case kFstHierarchyLz4TwiceBlock: {
             // The inner size as a varint, then LZ4 of LZ4.
             size_t at = 0;
             uint64_t innerSize = 0;
@@ -156,7 +143,7 @@ std::string WalkFstHierarchy(std::span<const unsigned char> bytes, uint64_t maxH
         std::string problem;
         std::string_view name;
         uint64_t number = 0;
-        if (tag == kScope) {
+        if (tag == kFstScope) {
             std::string_view component;
             if (at >= bytes.size())
                 return damaged;
@@ -164,16 +151,16 @@ std::string WalkFstHierarchy(std::span<const unsigned char> bytes, uint64_t maxH
             if (!Text(bytes, at, name) || !Text(bytes, at, component))
                 return damaged;
             problem = visitor.OpenScope(type, name);
-        } else if (tag == kUpscope) {
+        } else if (tag == kFstUpscope) {
             problem = visitor.CloseScope();
-        } else if (tag == kAttributeBegin) {
+        } else if (tag == kFstAttributeBegin) {
             if (at + 2 > bytes.size())
                 return damaged;
             at += 2;  // attribute type and subtype: nothing the viewer shows
             if (!Text(bytes, at, name) || !Varint(bytes, at, number))
                 return damaged;
-        } else if (tag == kAttributeEnd) {
-        } else if (tag <= kLastVariableType) {
+        } else if (tag == kFstAttributeEnd) {
+        } else if (tag <= kFstLastVariableType) {
             FstVariable variable;
             variable.type = tag;
             uint64_t alias = 0;
@@ -182,7 +169,7 @@ std::string WalkFstHierarchy(std::span<const unsigned char> bytes, uint64_t maxH
             ++at;  // direction
             if (!Text(bytes, at, variable.name) || !Varint(bytes, at, number) || !Varint(bytes, at, alias))
                 return damaged;
-            if (tag == kPortType)
+            if (tag == kFstPortVar)
                 number = number >= 2 ? (number - 2) / 3 : 0;
             if (number > UINT32_MAX)
                 return damaged;

@@ -14,27 +14,13 @@
 
 #include "database/change_appender.h"
 #include "database/fst_file.h"
+#include "database/fst_format.h"
 #include "database/fst_hierarchy.h"
 #include "database/fst_value_pass.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
 
 namespace {
-
-// Variable and scope types of the FST format that the viewer tells apart.
-enum : unsigned char {
-    kTaskScope = 1,
-    kFunctionScope = 2,
-    kVhdlProcedureScope = 13,
-    kVhdlFunctionScope = 14,
-};
-enum : unsigned char {
-    kRealVar = 3,
-    kRealParameterVar = 4,
-    kRealTimeVar = 20,
-    kStringVar = 21,
-    kShortRealVar = 29,
-};
 
 // Timescale text of a power of ten of seconds, as a VCD's $timescale reads:
 // 1, 10 or 100 of s down to fs. Exponents beyond that range are clamped.
@@ -54,10 +40,10 @@ std::string TimescaleText(int exponent)
 NodeKind ScopeKind(unsigned char type)
 {
     switch (type) {
-    case kTaskScope:
-    case kFunctionScope:
-    case kVhdlProcedureScope:
-    case kVhdlFunctionScope:
+    case kFstTaskScope:
+    case kFstFunctionScope:
+    case kFstVhdlProcedureScope:
+    case kFstVhdlFunctionScope:
         return NodeTask;
     default:
         return NodeModule;
@@ -69,12 +55,12 @@ enum class ValueKind : unsigned char { Bits, Real, Text };
 ValueKind KindOfVar(unsigned char type)
 {
     switch (type) {
-    case kRealVar:
-    case kRealParameterVar:
-    case kRealTimeVar:
-    case kShortRealVar:
+    case kFstRealVar:
+    case kFstRealParameterVar:
+    case kFstRealTimeVar:
+    case kFstShortRealVar:
         return ValueKind::Real;
-    case kStringVar:
+    case kFstStringVar:
         return ValueKind::Text;
     default:
         return ValueKind::Bits;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/signal_database.h"
+#include "waveform/transition_queries.h"
 
 namespace {
 
@@ -61,20 +62,12 @@ std::vector<int> VariableNodes(const SignalDatabase& db)
 std::string ValueAt(const SignalDatabase& db, int node, int64_t t)
 {
     const SignalRecord& record = db.records[db.nodes[node].record];
-    int lo = 0;
-    int hi = record.transitionCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (db.TransitionTime(record, mid) <= t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    if (lo == 0)
+    const int after = FirstTransitionAfter(db, record, t);
+    if (after == 0)
         return "none";
     if (record.HasTextValues())
-        return "text " + std::string(db.TransitionText(record, lo - 1));
-    const PackedValue value = record.ValueAt(lo - 1);
+        return "text " + std::string(db.TransitionText(record, after - 1));
+    const PackedValue value = record.ValueAt(after - 1);
     std::string digits;
     for (int bit = record.width - 1; bit >= 0; --bit)
         digits += "01xz"[value.Cell(bit)];
