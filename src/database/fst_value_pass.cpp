@@ -56,39 +56,43 @@ void EndChildAfterFault()
 // A child that sends nothing for this long is taken to be stuck in a loop.
 constexpr int kSilenceMilliseconds = 120'000;
 
-// What the child sends for one change: handle, value length, value. A new
-// time comes before the first change at it, as a head of handle 0 (FST
-// numbers signals from 1) whose value is the 8 bytes of the time.
-struct ChangeHead {
-    uint32_t handle;
-    uint32_t length;
-};
-constexpr uint32_t kTimeHandle = 0;
+// What the child sends, as a run of records that each begin with a varint
+// head. A new time comes before the first change at it: head kTimeStep and
+// the time's step from the last one, or head kTimeAt and the time itself when
+// it is not later. Any other head is a change of signal handles[head -
+// kFirstSlot], followed by its packed value bytes, or for a real or string
+// by a varint length and that many bytes. Most heads, steps and values fit
+// a byte each, so a change of one bit costs two bytes.
+constexpr uint64_t kTimeStep = 0;
+constexpr uint64_t kTimeAt = 1;
+constexpr uint64_t kFirstSlot = 2;
+constexpr size_t kMaxVarintBytes = 10;
+
+// Bytes of the value of a signal of `digits` bits; -1 for a value of its own
+// length (`digits` 0: a real or string).
+int ValueBytesOf(uint32_t digits)
+{
+    return digits == 0 ? -1 : PackedByteCount(static_cast<int>(digits));
+}
 
 class PipeWriter {
 public:
-    PipeWriter(int fd, const std::vector<uint32_t>& digits) : fd_(fd), digits_(digits) {}
-
-    void Put(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
+    PipeWriter(int fd, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits) : fd_(fd)
     {
-        if (handle == kTimeHandle)
-            ::_exit(kDamagedBlock);
-        if (time != time_ || !timeSent_) {
-            const ChangeHead mark{kTimeHandle, sizeof time};
-            Append(&mark, sizeof mark);
-            Append(&time, sizeof time);
-            time_ = time;
-            timeSent_ = true;
+        for (size_t slot = 0; slot < handles.size(); ++slot) {
+            const uint32_t handle = handles[slot];
+            if (handle >= slotOfHandle_.size())
+                slotOfHandle_.resize(handle + 1, 0);
+            slotOfHandle_[handle] = static_cast<uint32_t>(slot + kFirstSlot);
+            digits_.resize(slotOfHandle_.size(), 0);
+            digits_[handle] = handle < digits.size() ? digits[handle] : 0;
         }
-        const ChangeHead head{handle, static_cast<uint32_t>(length)};
-        Append(&head, sizeof head);
-        Append(value, length);
     }
 
     static void OnValue(void* self, uint64_t time, fstHandle handle, const unsigned char* value)
     {
         auto& writer = *static_cast<PipeWriter*>(self);
-        const uint32_t digits = handle < writer.digits_.size() ? writer.digits_[handle] : 0;
+        const uint32_t digits = writer.DigitsOf(handle);
         const char* text = reinterpret_cast<const char*>(value);
         if (digits == 0) {
             writer.Put(time, handle, value, std::strlen(text));
@@ -96,7 +100,13 @@ public:
         }
         // The child packs the digits as the database keeps them, which is
         // fewer bytes through the pipe and less work for the viewer.
-        const size_t length = digits == 1 ? (text[0] != 0 ? 1 : 0) : strnlen(text, digits);
+        if (digits == 1) {
+            uint8_t cell = 0;
+            vcd::PackDigits(std::string_view(text, text[0] != 0 ? 1 : 0), 1, &cell, 1);
+            writer.Put(time, handle, &cell, 1);
+            return;
+        }
+        const size_t length = strnlen(text, digits);
         const int bytes = PackedByteCount(static_cast<int>(digits));
         if (writer.packed_.size() < static_cast<size_t>(bytes))
             writer.packed_.resize(static_cast<size_t>(bytes));
@@ -107,7 +117,9 @@ public:
 
     static void OnText(void* self, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
     {
-        static_cast<PipeWriter*>(self)->Put(time, handle, value, length);
+        auto& writer = *static_cast<PipeWriter*>(self);
+        writer.DigitsOf(handle);
+        writer.Put(time, handle, value, length);
     }
 
     void Flush()
@@ -125,9 +137,47 @@ public:
     }
 
 private:
-    void Append(const void* data, size_t size)
+    // The bit count of a signal asked for; the reader handing on any other
+    // signal has read a damaged block.
+    uint32_t DigitsOf(fstHandle handle) const
     {
-        const auto* bytes = static_cast<const unsigned char*>(data);
+        if (handle >= slotOfHandle_.size() || slotOfHandle_[handle] == 0)
+            ::_exit(kDamagedBlock);
+        return digits_[handle];
+    }
+
+    void Put(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
+    {
+        if (time != time_ || !timeSent_) {
+            if (timeSent_ && time > time_) {
+                Varint(kTimeStep);
+                Varint(time - time_);
+            } else {
+                Varint(kTimeAt);
+                Varint(time);
+            }
+            time_ = time;
+            timeSent_ = true;
+        }
+        Varint(slotOfHandle_[handle]);
+        if (digits_[handle] == 0)
+            Varint(length);
+        Append(value, length);
+    }
+
+    void Varint(uint64_t value)
+    {
+        if (sizeof buffer_ - used_ < kMaxVarintBytes)
+            Flush();
+        while (value >= 0x80) {
+            buffer_[used_++] = static_cast<unsigned char>(value | 0x80);
+            value >>= 7;
+        }
+        buffer_[used_++] = static_cast<unsigned char>(value);
+    }
+
+    void Append(const unsigned char* bytes, size_t size)
+    {
         if (size <= sizeof buffer_ - used_) {
             std::memcpy(buffer_ + used_, bytes, size);
             used_ += size;
@@ -145,7 +195,8 @@ private:
     }
 
     int fd_;
-    const std::vector<uint32_t>& digits_;
+    std::vector<uint32_t> slotOfHandle_;  // kFirstSlot + the handle's place in the list asked for; 0 if not asked
+    std::vector<uint32_t> digits_;        // per handle, as ReadFstChanges takes them
     unsigned char buffer_[1 << 16];
     size_t used_ = 0;
     uint64_t time_ = 0;  // of the last change sent
@@ -163,18 +214,24 @@ private:
     for (const uint32_t handle : handles)
         fstReaderSetFacProcessMask(reader, handle);
     fstReaderSetUnlimitedTimeRange(reader);
-    static PipeWriter writer(out, digits);
+    static PipeWriter writer(out, handles, digits);
     const int iterated = fstReaderIterBlocks2(reader, PipeWriter::OnValue, PipeWriter::OnText, &writer, nullptr);
     writer.Flush();
     ::_exit(iterated != 0 ? 0 : kCannotOpen);
 }
 
 // Reads changes from the child's pipe into one buffer and hands them on
-// where they lie; a change cut by a read moves to the buffer's front, and
+// where they lie; a record cut by a read moves to the buffer's front, and
 // the next read continues it.
 class PipeReader {
 public:
-    explicit PipeReader(const std::function<bool(const FstChange&)>& take) : take_(take), buffer_(1 << 20) {}
+    PipeReader(const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
+               const std::function<bool(const FstChange&)>& take)
+        : handles_(handles), take_(take), buffer_(1 << 20)
+    {
+        for (const uint32_t handle : handles)
+            valueBytes_.push_back(ValueBytesOf(handle < digits.size() ? digits[handle] : 0));
+    }
 
     // Room for the next read, after what is kept. The buffer grows only as
     // a kept change fills it (a value may be longer than the buffer), so a
@@ -188,29 +245,41 @@ public:
     }
 
     // Hands on the whole changes of what is kept and the `size` bytes just
-    // read into Room(); false when a time is malformed or `take` said stop.
+    // read into Room(); false when a record is malformed or `take` said stop.
     bool Take(size_t size)
     {
         const unsigned char* data = buffer_.data();
         const size_t end = kept_ + size;
         size_t at = 0;
-        while (end - at >= sizeof(ChangeHead)) {
-            ChangeHead head;
-            std::memcpy(&head, data + at, sizeof head);
-            if (end - at - sizeof head < head.length)
+        Read read = Read::Whole;
+        while (at < end) {
+            size_t next = at;
+            uint64_t head = 0;
+            uint64_t number = 0;
+            if ((read = Varint(data, end, next, head)) != Read::Whole)
                 break;
-            const unsigned char* value = data + at + sizeof head;
-            at += sizeof head + head.length;
-            if (head.handle == kTimeHandle) {
-                if (head.length != sizeof time_)
-                    return false;
-                std::memcpy(&time_, value, sizeof time_);
+            if (head == kTimeStep || head == kTimeAt) {
+                if ((read = Varint(data, end, next, number)) != Read::Whole)
+                    break;
+                time_ = head == kTimeStep ? time_ + number : number;
+                at = next;
                 continue;
             }
-            const std::string_view text(reinterpret_cast<const char*>(value), head.length);
-            if (!take_(FstChange{head.handle, time_, text}))
+            if (head - kFirstSlot >= handles_.size())
                 return false;
+            const size_t slot = head - kFirstSlot;
+            uint64_t length = static_cast<uint64_t>(valueBytes_[slot]);
+            if (valueBytes_[slot] < 0 && (read = Varint(data, end, next, length)) != Read::Whole)
+                break;
+            if (end - next < length)
+                break;
+            const std::string_view value(reinterpret_cast<const char*>(data + next), length);
+            if (!take_(FstChange{handles_[slot], time_, value}))
+                return false;
+            at = next + length;
         }
+        if (read == Read::Malformed)
+            return false;
         kept_ = end - at;
         std::memmove(buffer_.data(), data + at, kept_);
         return true;
@@ -221,9 +290,29 @@ public:
 private:
     static constexpr size_t kMinimumRead = 1 << 16;
 
+    enum class Read { Whole, Cut, Malformed };
+
+    // The varint at `at` into `value`: Cut when the bytes end first,
+    // Malformed when it runs past ten bytes.
+    static Read Varint(const unsigned char* data, size_t end, size_t& at, uint64_t& value)
+    {
+        value = 0;
+        for (size_t n = 0; n < kMaxVarintBytes; ++n) {
+            if (at == end)
+                return Read::Cut;
+            const unsigned char b = data[at++];
+            value |= static_cast<uint64_t>(b & 0x7f) << (7 * n);
+            if ((b & 0x80) == 0)
+                return Read::Whole;
+        }
+        return Read::Malformed;
+    }
+
+    const std::vector<uint32_t>& handles_;
+    std::vector<int> valueBytes_;  // per slot, ValueBytesOf its handle's digits
     const std::function<bool(const FstChange&)>& take_;
     std::vector<unsigned char> buffer_;
-    size_t kept_ = 0;  // bytes at the buffer's front: the start of a change cut by a read
+    size_t kept_ = 0;  // bytes at the buffer's front: the start of a record cut by a read
     uint64_t time_ = 0;  // of the changes that follow
 };
 
@@ -254,7 +343,7 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
     }
     ::close(pipeEnds[1]);
 
-    PipeReader reader(take);
+    PipeReader reader(handles, digits, take);
     bool streamSound = true;
     bool stuck = false;
     while (true) {
