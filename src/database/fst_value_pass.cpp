@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -51,7 +53,44 @@ void EndChildAfterFault()
 {
     ::_exit(kSanitizerStopped);
 }
+
+// Room the child's address space has beyond what it holds when it starts:
+// far more than the reader needs for a block of a sound file, and less than
+// a fuzzer's usual limit on one allocation (2 GiB).
+constexpr uint64_t kChildAddressSpaceRoom = uint64_t{1} << 30;
+
+// Caps the child's address space, so that an allocation a damaged file asks
+// for fails in the sanitizer's allocator (which ends the child through
+// EndChildAfterFault) before a fuzzer's malloc hook, inherited from the
+// parent, takes it for an out-of-memory of its own and writes the input out.
+void CapChildAddressSpace()
+{
+    char text[64] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    if (n <= 0)
+        return;
+    const uint64_t pages = std::strtoull(text, nullptr, 10);
+    const uint64_t held = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const rlimit cap{held + kChildAddressSpaceRoom, held + kChildAddressSpaceRoom};
+    ::setrlimit(RLIMIT_AS, &cap);
+}
 #endif
+
+// The child ends on a fault as a crashed reader does, by the signal: the
+// handlers it inherits (a fuzzer's, which would write the input out as a
+// finding of its own) are dropped.
+void PrepareChild()
+{
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+        ::signal(fault, SIG_DFL);
+#if defined(QUORLIN_SANITIZED)
+    __sanitizer_set_death_callback(EndChildAfterFault);
+    CapChildAddressSpace();
+#endif
+}
 
 // A child that sends nothing for this long is taken to be stuck in a loop.
 constexpr int kSilenceMilliseconds = 120'000;
@@ -335,9 +374,7 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
         return "Can't start reading the FST file's changes";
     }
     if (child == 0) {
-#if defined(QUORLIN_SANITIZED)
-        __sanitizer_set_death_callback(EndChildAfterFault);
-#endif
+        PrepareChild();
         ::close(pipeEnds[0]);
         RunReader(path, handles, digits, pipeEnds[1]);
     }
