@@ -64,6 +64,34 @@ private:
     int64_t size_ = -1;
 };
 
+// The begin and end times of the blocks of changes, one block after another.
+struct BlockTimes {
+    bool ascending = true;
+    bool any = false;
+    uint64_t lastBegin = 0;
+    uint64_t lastEnd = 0;
+
+    // The block of `length` at `offset`: its begin time joins `splitTimes`
+    // when a pass may be cut there.
+    void Add(const ReadOnlyFile& file, int64_t offset, uint64_t length, std::vector<uint64_t>& splitTimes)
+    {
+        unsigned char bytes[16];
+        if (length < 8 + sizeof bytes || !file.Read(offset + kBlockHead, bytes, sizeof bytes)) {
+            ascending = false;
+            return;
+        }
+        const uint64_t begin = FstBigEndian64(bytes);
+        const uint64_t end = FstBigEndian64(bytes + 8);
+        if (end < begin || (any && (begin <= lastBegin || begin < lastEnd)))
+            ascending = false;
+        else if (any && end > begin)
+            splitTimes.push_back(begin);
+        any = true;
+        lastBegin = begin;
+        lastEnd = end;
+    }
+};
+
 std::string AtByte(const char* what, int64_t offset)
 {
     return std::string(what) + " at byte " + std::to_string(offset);
@@ -98,6 +126,7 @@ FstFileCheck CheckFstFile(const std::string& path)
         check.problem = "Can't open " + path + " for read";
         return check;
     }
+    BlockTimes times;
     int64_t offset = 0;
     while (offset < size) {
         unsigned char type = 0;
@@ -137,6 +166,8 @@ FstFileCheck CheckFstFile(const std::string& path)
             check.problem = AtByte("The FST file is cut short in a block", offset);
             return check;
         }
+        if (type == kFstChangesBlock || type == kFstChangesAliasBlock || type == kFstChangesAlias2Block)
+            times.Add(file, offset, length, check.splitTimes);
         if (type == kFstHierarchyGzipBlock || type == kFstHierarchyLz4Block || type == kFstHierarchyLz4TwiceBlock) {
             check.hierarchyType = type;
             check.hierarchyOffset = offset + 1;
@@ -144,6 +175,8 @@ FstFileCheck CheckFstFile(const std::string& path)
         }
         offset += 1 + static_cast<int64_t>(length);
     }
+    if (!times.ascending)
+        check.splitTimes.clear();
     if (check.hierarchyType == 0)
         check.problem = "The FST file has no hierarchy block: it may be cut short";
     return check;

@@ -4,6 +4,7 @@
 // finds, so a cut or overwritten file must not reach it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The big-endian 64-bit number FST writes its lengths and times in.
 uint64_t FstBigEndian64(const unsigned char* bytes);
@@ -26,6 +27,11 @@ struct FstFileCheck {
     unsigned char hierarchyType = 0;
     int64_t hierarchyOffset = 0;
     uint64_t hierarchyLength = 0;
+    // Begin times of the blocks of changes where a pass may be cut into
+    // parts read at once: each such block begins later than the one before
+    // it began and no earlier than it ended, and ends later than it begins.
+    // Empty when the blocks' times do not ascend.
+    std::vector<uint64_t> splitTimes;
 };
 
 // Reads the header of the FST file `path` and walks its blocks: each a type

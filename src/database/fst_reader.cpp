@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -157,7 +160,11 @@ public:
     // `unpacked`: the descriptor behind `path` when it is an unpacked copy
     // (closed with the reader), else -1.
     FstChanges(std::string path, int unpacked, const FstFileCheck& header)
-        : path_(std::move(path)), unpacked_(unpacked), startTime_(header.startTime), endTime_(header.endTime)
+        : path_(std::move(path)),
+          unpacked_(unpacked),
+          startTime_(header.startTime),
+          endTime_(header.endTime),
+          splitTimes_(header.splitTimes)
     {
     }
     ~FstChanges() override
@@ -178,10 +185,19 @@ private:
     struct HierarchyPass;
     struct Pass;
 
+    // A pass is read in parts at once, a child process each, up to this
+    // many unless the database's load split names the threads.
+    static constexpr int kMostParts = 2;
+
+    // Where the pass is cut into `threads` parts of about as many blocks
+    // each (0: by the cores).
+    std::vector<uint64_t> ChooseSplits(int threads) const;
+
     std::string path_;
     int unpacked_;
     uint64_t startTime_;
     uint64_t endTime_;
+    std::vector<uint64_t> splitTimes_;
     std::vector<uint32_t> handleOfRecord_;
     std::vector<ValueKind> kindOfRecord_;
     std::vector<uint32_t> digitsOfHandle_;  // bits of a signal's values; 0 for reals and strings
@@ -286,6 +302,9 @@ struct FstChanges::Pass {
     std::string failure{};
     TableGrowth growth{};
     ChangeAppender appender{db, growth};
+    std::vector<std::string> lastReal = std::vector<std::string>(recordOfHandle.size());  // per handle, as read
+    size_t timesBefore = db.times.size();  // the times of earlier passes
+    uint64_t nextSizingPercent = kFirstSizingPercent;
 
     bool Take(const FstChange& change)
     {
@@ -294,8 +313,10 @@ struct FstChanges::Pass {
             failure = "A block of changes in the FST file is damaged";
             return false;
         }
-        lastTime[change.handle] = change.time;
         const int record = recordOfHandle[change.handle];
+        if (change.restated && Restates(change, record))
+            return true;
+        lastTime[change.handle] = change.time;
         db.currentTime = static_cast<int64_t>(change.time);
         int appended = 0;
         switch (kinds[record]) {
@@ -306,7 +327,10 @@ struct FstChanges::Pass {
             }
             appended = appender.AppendBytes(record, reinterpret_cast<const uint8_t*>(change.value.data()));
             break;
-        case ValueKind::Real: appended = appender.AppendText(record, SignalDatabase::Written::Real, change.value); break;
+        case ValueKind::Real:
+            lastReal[change.handle] = change.value;
+            appended = appender.AppendText(record, SignalDatabase::Written::Real, change.value);
+            break;
         case ValueKind::Text: appended = appender.AppendText(record, SignalDatabase::Written::String, change.value); break;
         }
         if (appended != 0) {
@@ -316,6 +340,28 @@ struct FstChanges::Pass {
         if (span != 0 && change.time >= nextPercentTime)
             PassedPercent(change.time);
         return true;
+    }
+
+    // Whether a change the reader restated at the start of a part only
+    // repeats what `record` holds: its last value, or none at all, as the
+    // reader restates a signal's value before its first change too. Strings
+    // are never restated.
+    bool Restates(const FstChange& change, int record) const
+    {
+        const std::string_view value = change.value;
+        const SignalRecord& r = db.records[record];
+        if (r.transitionCount() == 0)
+            return kinds[record] != ValueKind::Text;
+        switch (kinds[record]) {
+        case ValueKind::Bits: {
+            const size_t n = static_cast<size_t>(r.ValueBytes());
+            return value.size() == n &&
+                   std::memcmp(value.data(), r.values.data() + r.values.size() - n, n) == 0;
+        }
+        case ValueKind::Real: return value == lastReal[change.handle];
+        case ValueKind::Text: return false;
+        }
+        return false;
     }
 
     // The pass reached `time`, in a new hundredth of the file's time span:
@@ -331,8 +377,51 @@ struct FstChanges::Pass {
         nextPercentTime = startTime + (percent + 1) * span;
         if (time > startTime && endTime > time)
             growth.hint = static_cast<double>(endTime - startTime) / static_cast<double>(time - startTime);
+        if (percent >= nextSizingPercent && percent < 100) {
+            SizeTables(growth.hint);
+            nextSizingPercent *= 2;
+        }
     }
+
+    // At a few points early in the pass (4, 8, 16, 32 and 64 hundredths of
+    // the span), the tables are sized for what the whole span is expected to
+    // bring: growing by steps as they fill would copy each of them several
+    // times over, and hold two copies at once. A table keeps what it has
+    // when the room cannot be had; its next append tries again.
+    void SizeTables(double expected)
+    {
+        const double factor = std::min(expected, kMostSizing) * kSizingMargin;
+        const auto sized = [factor](size_t size) { return static_cast<size_t>(static_cast<double>(size) * factor) + 16; };
+        try {
+            for (const int record : recordOfHandle) {
+                if (record < 0)
+                    continue;
+                SignalRecord& r = db.records[record];
+                growth.Reserve(r.timeIndices, sized(r.timeIndices.size()));
+                growth.Reserve(r.values, sized(r.values.size()));
+            }
+            growth.Reserve(db.times, timesBefore + sized(db.times.size() - timesBefore));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    static constexpr uint64_t kFirstSizingPercent = 4;
+    static constexpr double kMostSizing = 16.0;    // times what a table holds: an early guess is rough
+    static constexpr double kSizingMargin = 1.03;  // well within what the end's trim leaves alone
 };
+
+std::vector<uint64_t> FstChanges::ChooseSplits(int threads) const
+{
+    const int parts = threads > 0 ? threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostParts);
+    const size_t blocks = splitTimes_.size() + 1;
+    std::vector<uint64_t> splits;
+    for (size_t k = 1; k < static_cast<size_t>(parts); ++k) {
+        const size_t block = k * blocks / static_cast<size_t>(parts);
+        if (block > 0 && (splits.empty() || splits.back() < splitTimes_[block - 1]))
+            splits.push_back(splitTimes_[block - 1]);
+    }
+    return splits;
+}
 
 int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
 {
@@ -350,7 +439,7 @@ int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
     const int64_t endTime = db.currentTime;
     Pass pass{db, recordOfHandle, kindOfRecord_, std::vector<uint64_t>(recordOfHandle.size(), 0), startTime_, endTime_,
               endTime_ > startTime_ ? (endTime_ - startTime_) / 100 + 1 : 0};
-    const std::string problem = ReadFstChanges(path_, handles, digitsOfHandle_,
+    const std::string problem = ReadFstChanges(path_, handles, digitsOfHandle_, ChooseSplits(db.loadSplit.threads),
                                                [&pass](const FstChange& change) { return pass.Take(change); });
     db.currentTime = endTime;
     // What was read stays, even after a failure: reading it again would

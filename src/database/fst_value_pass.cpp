@@ -243,8 +243,15 @@ private:
     std::vector<uint8_t> packed_;  // the value being sent, packed
 };
 
+// Times [first, last] of one part of the pass: the reader reads the blocks
+// of changes that overlap them.
+struct PartTimes {
+    uint64_t first = 0;
+    uint64_t last = UINT64_MAX;
+};
+
 [[noreturn]] void RunReader(const std::string& path, const std::vector<uint32_t>& handles,
-                            const std::vector<uint32_t>& digits, int out)
+                            const std::vector<uint32_t>& digits, PartTimes part, int out)
 {
     void* reader = fstReaderOpen(path.c_str());
     if (reader == nullptr)
@@ -252,7 +259,10 @@ private:
     fstReaderClrFacProcessMaskAll(reader);
     for (const uint32_t handle : handles)
         fstReaderSetFacProcessMask(reader, handle);
-    fstReaderSetUnlimitedTimeRange(reader);
+    if (part.first == 0 && part.last == UINT64_MAX)
+        fstReaderSetUnlimitedTimeRange(reader);
+    else
+        fstReaderSetLimitTimeRange(reader, part.first, part.last);
     static PipeWriter writer(out, handles, digits);
     const int iterated = fstReaderIterBlocks2(reader, PipeWriter::OnValue, PipeWriter::OnText, &writer, nullptr);
     writer.Flush();
@@ -266,10 +276,20 @@ class PipeReader {
 public:
     PipeReader(const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
                const std::function<bool(const FstChange&)>& take)
-        : handles_(handles), take_(take), buffer_(1 << 20)
+        : handles_(handles), partOfLast_(handles.size(), 0), take_(take), buffer_(1 << 20)
     {
         for (const uint32_t handle : handles)
             valueBytes_.push_back(ValueBytesOf(handle < digits.size() ? digits[handle] : 0));
+    }
+
+    // The changes that follow are part `part` (from 0) of the pass, which
+    // begins at `begins`; false when the part before ended inside a record.
+    bool BeginPart(uint32_t part, uint64_t begins)
+    {
+        part_ = part;
+        partBegins_ = begins;
+        time_ = 0;
+        return kept_ == 0;
     }
 
     // Room for the next read, after what is kept. The buffer grows only as
@@ -313,7 +333,9 @@ public:
             if (end - next < length)
                 break;
             const std::string_view value(reinterpret_cast<const char*>(data + next), length);
-            if (!take_(FstChange{handles_[slot], time_, value}))
+            const bool restated = part_ > 0 && partOfLast_[slot] != part_ && time_ == partBegins_;
+            partOfLast_[slot] = part_;
+            if (!take_(FstChange{handles_[slot], time_, value, restated}))
                 return false;
             at = next + length;
         }
@@ -349,80 +371,181 @@ private:
 
     const std::vector<uint32_t>& handles_;
     std::vector<int> valueBytes_;  // per slot, ValueBytesOf its handle's digits
+    std::vector<uint32_t> partOfLast_;  // per slot, the part of its last change
+    uint32_t part_ = 0;
+    uint64_t partBegins_ = 0;
     const std::function<bool(const FstChange&)>& take_;
     std::vector<unsigned char> buffer_;
     size_t kept_ = 0;  // bytes at the buffer's front: the start of a record cut by a read
     uint64_t time_ = 0;  // of the changes that follow
 };
 
-}  // namespace
+// A child reading one part of the pass, and what it sent that waits for
+// the parts before it.
+struct PartChild {
+    pid_t pid = -1;
+    int fd = -1;  // the pipe's end to read; -1 once it ended
+    std::vector<std::vector<unsigned char>> waiting;
+    size_t handedOn = 0;  // chunks of `waiting` handed on (and freed)
+};
 
-std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>& handles,
-                           const std::vector<uint32_t>& digits, const std::function<bool(const FstChange&)>& take)
+constexpr size_t kWaitingChunk = 1 << 20;
+
+// Starts a child reading `part`; false when the system refuses.
+bool StartChild(const std::string& path, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
+                PartTimes part, PartChild& child)
 {
-    const std::string damaged = "A block of changes in the FST file is damaged";
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return "Can't start reading the FST file's changes";
+        return false;
     // A pipe larger than the default 64 KiB lets both sides work at once
     // instead of taking turns; where the system refuses, the default does.
     ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
-    const pid_t child = ::fork();
-    if (child < 0) {
+    child.pid = ::fork();
+    if (child.pid < 0) {
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        return "Can't start reading the FST file's changes";
+        return false;
     }
-    if (child == 0) {
+    if (child.pid == 0) {
         PrepareChild();
         ::close(pipeEnds[0]);
-        RunReader(path, handles, digits, pipeEnds[1]);
+        RunReader(path, handles, digits, part, pipeEnds[1]);
     }
     ::close(pipeEnds[1]);
+    child.fd = pipeEnds[0];
+    return true;
+}
+
+// Reads what `child` has sent into the end of its waiting chunks; false once
+// its pipe ended.
+bool ReadWaiting(PartChild& child)
+{
+    if (child.waiting.empty() || child.waiting.back().size() == kWaitingChunk) {
+        child.waiting.emplace_back();
+        child.waiting.back().reserve(kWaitingChunk);
+    }
+    std::vector<unsigned char>& chunk = child.waiting.back();
+    const size_t used = chunk.size();
+    chunk.resize(kWaitingChunk);
+    ssize_t n = 0;
+    do {
+        n = ::read(child.fd, chunk.data() + used, kWaitingChunk - used);
+    } while (n < 0 && errno == EINTR);
+    chunk.resize(used + static_cast<size_t>(n > 0 ? n : 0));
+    return n > 0;
+}
+
+}  // namespace
+
+std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>& handles,
+                           const std::vector<uint32_t>& digits, const std::vector<uint64_t>& splits,
+                           const std::function<bool(const FstChange&)>& take)
+{
+    const std::string damaged = "A block of changes in the FST file is damaged";
+    // Part k reads from splits[k - 1] on; its blocks begin after the part
+    // before it ended, so the first of them is left to the part before.
+    std::vector<PartChild> children(splits.size() + 1);
+    bool started = true;
+    for (size_t k = 0; k < children.size() && started; ++k) {
+        PartTimes part;
+        if (k > 0)
+            part.first = splits[k - 1] + 1;
+        if (k < splits.size())
+            part.last = splits[k] - 1;
+        started = StartChild(path, handles, digits, part, children[k]);
+    }
 
     PipeReader reader(handles, digits, take);
-    bool streamSound = true;
+    bool streamSound = started;
     bool stuck = false;
-    while (true) {
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        const int polled = ::poll(&ready, 1, kSilenceMilliseconds);
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled == 0) {
-            stuck = true;
-            break;
-        }
-        size_t room = 0;
-        unsigned char* into = nullptr;
+    size_t current = 0;  // the part being handed on; the later ones wait
+    std::vector<pollfd> ready;
+    while (streamSound && current < children.size()) {
+        PartChild& part = children[current];
         try {
-            into = reader.Room(room);
+            // What waited is handed on, through the reader's buffer.
+            for (; part.handedOn < part.waiting.size() && streamSound; ++part.handedOn) {
+                std::vector<unsigned char>& chunk = part.waiting[part.handedOn];
+                for (size_t at = 0; at < chunk.size() && streamSound;) {
+                    size_t room = 0;
+                    unsigned char* into = reader.Room(room);
+                    const size_t n = std::min(room, chunk.size() - at);
+                    std::memcpy(into, chunk.data() + at, n);
+                    at += n;
+                    streamSound = reader.Take(n);
+                }
+                std::vector<unsigned char>().swap(chunk);
+            }
+            if (!streamSound)
+                break;
+            if (part.fd < 0) {
+                if (++current < children.size())
+                    streamSound = reader.BeginPart(static_cast<uint32_t>(current), splits[current - 1]);
+                continue;
+            }
+            ready.clear();
+            for (size_t k = current; k < children.size(); ++k) {
+                if (children[k].fd >= 0)
+                    ready.push_back(pollfd{children[k].fd, POLLIN, 0});
+            }
+            const int polled = ::poll(ready.data(), ready.size(), kSilenceMilliseconds);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled == 0) {
+                stuck = true;
+                break;
+            }
+            for (const pollfd& one : ready) {
+                if (one.revents == 0)
+                    continue;
+                PartChild& child = *std::find_if(children.begin() + static_cast<std::ptrdiff_t>(current),
+                                                 children.end(), [&one](const PartChild& c) { return c.fd == one.fd; });
+                bool open = true;
+                if (&child == &part) {
+                    size_t room = 0;
+                    unsigned char* into = reader.Room(room);
+                    const ssize_t n = ::read(part.fd, into, room);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    open = n > 0;
+                    if (open)
+                        streamSound = reader.Take(static_cast<size_t>(n));
+                } else {
+                    open = ReadWaiting(child);
+                }
+                if (!open) {
+                    ::close(child.fd);
+                    child.fd = -1;
+                }
+            }
         } catch (const std::bad_alloc&) {
             streamSound = false;
-            break;
         }
-        const ssize_t n = ::read(pipeEnds[0], into, room);
-        if (n < 0 && errno == EINTR)
+    }
+    if (streamSound && !stuck && !reader.Empty())
+        streamSound = false;
+
+    std::string problem;
+    for (PartChild& child : children) {
+        if (child.fd >= 0)
+            ::close(child.fd);
+        if (child.pid <= 0)
             continue;
-        if (n <= 0)
-            break;
-        if (!reader.Take(static_cast<size_t>(n))) {
-            streamSound = false;
-            break;
+        if (stuck || !streamSound)
+            ::kill(child.pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (problem.empty() && !stuck && streamSound && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            problem = WIFEXITED(status) && WEXITSTATUS(status) == kCannotOpen ? "The FST file's changes can't be read"
+                                                                              : damaged;
     }
-    ::close(pipeEnds[0]);
-    if (stuck || !streamSound)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!streamSound)
-        return damaged;
+    if (!started)
+        return "Can't start reading the FST file's changes";
     if (stuck)
         return "Reading the FST file's changes got stuck: the file is damaged";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reader.Empty())
-        return WIFEXITED(status) && WEXITSTATUS(status) == kCannotOpen
-                   ? "The FST file's changes can't be read"
-                   : damaged;
-    return {};
+    if (!streamSound)
+        return damaged;
+    return problem;
 }

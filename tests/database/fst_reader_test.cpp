@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "database/fst_file.h"
 #include "database/signal_database.h"
+#include "fstapi.h"
 #include "waveform/transition_queries.h"
 
 namespace {
@@ -236,6 +238,94 @@ TEST(FstReader, FileCompressedAsAWholeReadsTheSame)
     SignalDatabase cut;
     EXPECT_EQ(cut.LoadVcd(WriteBytes("wrapped_cut.fst", damaged)), -1);
     EXPECT_FALSE(cut.message.empty());
+}
+
+// The changes of one net as text: time and value, a change a line.
+std::string ChangesOf(const SignalDatabase& db, int node)
+{
+    const SignalRecord& record = db.records[db.nodes[node].record];
+    std::string text;
+    for (int i = 0; i < record.transitionCount(); ++i) {
+        text += std::to_string(db.TransitionTime(record, i)) + " ";
+        if (record.HasTextValues()) {
+            text += std::string(db.TransitionText(record, i));
+        } else {
+            const PackedValue value = record.ValueAt(i);
+            for (int bit = record.width - 1; bit >= 0; --bit)
+                text += "01xz"[value.Cell(bit)];
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(FstReader, PassReadInPartsAtOnceGivesEachChangeOnce)
+{
+    // Blocks of 100 ns. At each block's first time a net is written again
+    // with the value it has, which a part starting there must not confuse
+    // with the value the reader restates for it; `late` changes first where
+    // the fourth block starts, `quiet` only inside blocks.
+    const std::string path = TempPath("blocks.fst");
+    std::map<std::string, std::string> written;  // net -> "time value" lines
+    {
+        void* writer = fstWriterCreate(path.c_str(), 1);
+        ASSERT_NE(writer, nullptr);
+        fstWriterSetTimescale(writer, -9);
+        fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
+        const fstHandle bit = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "bit", 0);
+        const fstHandle bus = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 4, "bus [3:0]", 0);
+        const fstHandle level = fstWriterCreateVar(writer, FST_VT_VCD_REAL, FST_VD_IMPLICIT, 8, "level", 0);
+        const fstHandle state = fstWriterCreateVar(writer, FST_VT_GEN_STRING, FST_VD_IMPLICIT, 0, "state", 0);
+        const fstHandle late = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "late", 0);
+        const fstHandle quiet = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "quiet", 0);
+        fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "bit_alias", bit);
+        fstWriterSetUpscope(writer);
+        auto put = [&](uint64_t t, const char* net, fstHandle h, const std::string& value) {
+            fstWriterEmitValueChange(writer, h, value.c_str());
+            written[net] += std::to_string(t) + " " + value + "\n";
+        };
+        for (uint64_t block = 0; block < 6; ++block) {
+            for (uint64_t step = 0; step < 10; ++step) {
+                const uint64_t t = block * 100 + step * 10;
+                fstWriterEmitTimeChange(writer, t);
+                if (step == 0 && block > 0)
+                    fstWriterFlushContext(writer);
+                const bool high = (block + step) % 3 == 0;
+                put(t, "bit", bit, step == 0 && block > 0 ? written["bit"].substr(written["bit"].size() - 2, 1)
+                                                          : std::string(high ? "1" : "0"));
+                put(t, "bus", bus, std::string(high ? "1x0" : "z01") + (step % 2 ? "1" : "0"));
+                if (step % 5 == 0) {
+                    const double value = static_cast<double>(block) / 4;
+                    fstWriterEmitValueChange(writer, level, &value);
+                    static const char* const kTexts[] = {"0", "0.25", "0.5", "0.75", "1", "1.25"};
+                    written["level"] += std::to_string(t) + " " + kTexts[block] + "\n";
+                    const std::string text = step == 0 ? "IDLE" : "RUN" + std::to_string(block);
+                    fstWriterEmitVariableLengthValueChange(writer, state, text.data(), static_cast<uint32_t>(text.size()));
+                    written["state"] += std::to_string(t) + " " + text + "\n";
+                }
+                if (block >= 3 && step == 0)
+                    put(t, "late", late, "1");
+                if (step == 5)
+                    put(t, "quiet", quiet, block % 2 ? "1" : "0");
+            }
+        }
+        fstWriterClose(writer);
+    }
+    written["bit_alias"] = written["bit"];
+    ASSERT_GE(CheckFstFile(path).splitTimes.size(), 4u) << "the writer no longer starts a block where asked";
+
+    for (const int threads : {1, 2, 3, 6}) {
+        SCOPED_TRACE("parts: " + std::to_string(threads));
+        SignalDatabase db;
+        db.loadSplit.threads = threads;
+        ASSERT_EQ(db.LoadVcd(path), 0) << db.message;
+        ASSERT_EQ(db.LoadChanges(VariableNodes(db)), 0) << db.message;
+        for (const auto& [net, changes] : written) {
+            const int node = NodeNamed(db, net == "bus" ? "bus[3:0]" : net);
+            ASSERT_GE(node, 0) << net;
+            EXPECT_EQ(ChangesOf(db, node), changes) << net;
+        }
+    }
 }
 
 // Offset of the first block of type `type` in an FST file, -1 if none.
