@@ -30,10 +30,12 @@ target_include_directories(quorlin_fstapi SYSTEM PUBLIC ${quorlin_fstapi_dir})
 target_compile_definitions(quorlin_fstapi PRIVATE
   FST_CONFIG_INCLUDE="fst_config.h" exit=QuorlinFstReaderAbort)
 # Not our code: its warnings are not ours to fix. Its LZ4 decoder adds 0 to
-# a null dictionary pointer on every call, which clang's sanitizer reports.
+# a null dictionary pointer on every call, which clang's sanitizer reports,
+# and its writer (which the tests use to lay out blocks) stores 32-bit
+# numbers at odd addresses.
 target_compile_options(quorlin_fstapi PRIVATE -w)
 if(QUORLIN_SANITIZE OR QUORLIN_FUZZ)
-  target_compile_options(quorlin_fstapi PRIVATE -fno-sanitize=pointer-overflow)
+  target_compile_options(quorlin_fstapi PRIVATE -fno-sanitize=pointer-overflow,alignment)
 endif()
 set_target_properties(quorlin_fstapi PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(quorlin_fstapi PUBLIC ZLIB::ZLIB Threads::Threads)
