@@ -390,6 +390,9 @@ struct PartChild {
 };
 
 constexpr size_t kWaitingChunk = 1 << 20;
+// What a later part may have waiting: past it, its child waits on its full
+// pipe, so a pass over many nets holds no more than this beyond its tables.
+constexpr size_t kMostWaitingChunks = 32;
 
 // Starts a child reading `part`; false when the system refuses.
 bool StartChild(const std::string& path, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
@@ -486,8 +489,9 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
             }
             ready.clear();
             for (size_t k = current; k < children.size(); ++k) {
-                if (children[k].fd >= 0)
-                    ready.push_back(pollfd{children[k].fd, POLLIN, 0});
+                const PartChild& child = children[k];
+                if (child.fd >= 0 && (k == current || child.waiting.size() < kMostWaitingChunks))
+                    ready.push_back(pollfd{child.fd, POLLIN, 0});
             }
             const int polled = ::poll(ready.data(), ready.size(), kSilenceMilliseconds);
             if (polled < 0 && errno == EINTR)
