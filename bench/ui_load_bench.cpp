@@ -1,17 +1,22 @@
 // Load benchmark of the viewer: the same dump loaded by the core alone (as
 // quorlin-inspect loads it) and by "Open VCD File" with the loading dialog
 // painting its progress, and the same view
-// load with no dialog, in turn, five times each.
+// load with no dialog, in turn, RUNS times each (5 by default). Every load
+// starts from an empty view, as the first load of a program does.
 //
-//   DISPLAY=:N QT_QPA_PLATFORM=xcb ui_load_bench FILE.vcd
+//   DISPLAY=:N QT_QPA_PLATFORM=xcb ui_load_bench FILE.vcd [RUNS]
 //
 // Run it under a window manager to see what a user waits for; the dialog
 // must cost next to nothing (it repaints only when the percentage changes).
 #include <QApplication>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/signal_database.h"
@@ -39,10 +44,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: ui_load_bench FILE.vcd\n");
+        std::fprintf(stderr, "usage: ui_load_bench FILE.vcd [RUNS]\n");
         return 2;
     }
     const std::string path = argv[1];
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QtUserDialogs dialogs;
     DialogsInstaller installed{dialogs};
     CMainFrame frame;
@@ -50,11 +56,21 @@ int main(int argc, char** argv)
     frame.show();
     QApplication::processEvents();
 
-    // The view's load with the dialog painting, with no dialog at all, and the
-    // core alone, in turn; each view load replaces the file loaded before.
+    // The core alone, the view's load with no dialog at all, and with the
+    // dialog painting, in turn; the view loads an empty dump (untimed) before
+    // each, so no load pays for freeing the one before it.
+    QTemporaryDir dir;
+    const std::string empty = dir.filePath(QStringLiteral("empty.vcd")).toStdString();
+    std::ofstream(empty) << "$enddefinitions $end\n#0\n";
     ConsoleDialogs console;
-    std::vector<double> core, silent, viewer;
-    for (int run = 0; run < 5; ++run) {
+    const auto emptyView = [&] {
+        DialogsInstaller quiet{console};
+        return frame.View()->OpenVcdFile(empty);
+    };
+    std::vector<double> core, silent, viewer, overCore, overSilent;
+    for (int run = 0; run < runs; ++run) {
+        if (!emptyView())
+            return 1;
         {
             auto db = std::make_unique<SignalDatabase>();
             const auto start = std::chrono::steady_clock::now();
@@ -64,6 +80,8 @@ int main(int argc, char** argv)
             }
             core.push_back(Seconds(start));
         }
+        if (!emptyView())
+            return 1;
         {
             DialogsInstaller quiet{console};
             const auto start = std::chrono::steady_clock::now();
@@ -71,16 +89,23 @@ int main(int argc, char** argv)
                 return 1;
             silent.push_back(Seconds(start));
         }
+        if (!emptyView())
+            return 1;
         const auto start = std::chrono::steady_clock::now();
         if (!frame.View()->LoadVcdFile(path))
             return 1;
         viewer.push_back(Seconds(start));
+        overCore.push_back(viewer.back() / core.back() - 1.0);
+        overSilent.push_back(viewer.back() / silent.back() - 1.0);
         std::printf("run %d: core %.3f s, viewer without a dialog %.3f s, with the dialog %.3f s\n", run + 1,
                     core.back(), silent.back(), viewer.back());
     }
-    std::printf("median: core %.3f s, viewer without a dialog %.3f s, with the dialog %.3f s (%+.1f %% over the core, "
-                "%+.1f %% over no dialog)\n",
-                Median(core), Median(silent), Median(viewer), 100.0 * (Median(viewer) / Median(core) - 1.0),
-                100.0 * (Median(viewer) / Median(silent) - 1.0));
+    // The three loads of a run follow each other closely, so the median of
+    // the runs' own ratios sees through a busy machine better than the ratio
+    // of the medians.
+    std::printf("median: core %.3f s, viewer without a dialog %.3f s, with the dialog %.3f s\n", Median(core),
+                Median(silent), Median(viewer));
+    std::printf("median of the runs' ratios: with the dialog %+.1f %% over the core, %+.1f %% over no dialog\n",
+                100.0 * Median(overCore), 100.0 * Median(overSilent));
     return 0;
 }

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,24 +73,31 @@ TEST_F(LoadingDialogTest, CompleteDrawsOnlyGreen)
     EXPECT_NE(At(Right(), BarY()), kGreen);
 }
 
+// Records the dialog's paint events and the regions they paint.
+struct PaintCounter : QObject {
+    int paints = 0;
+    QRegion last;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            last = static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
 // Painting a step costs far more than reading the bytes between two
-// callbacks, so only a new percentage paints the dialog, at most once a
-// frame, and the end always.
+// callbacks, so only a new percentage paints the dialog, at most once per
+// paint interval, and the end always.
 TEST_F(LoadingDialogTest, PaintsOnlyWhenThePercentageChanges)
 {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     dialog.installEventFilter(&counter);
     for (int percent : {5, 5, 5})
         dialog.DrawProgress(percent);
     EXPECT_EQ(counter.paints, 1);
-    QTest::qWait(40);
+    QTest::qWait(CLoadingDlg::kPaintIntervalMilliseconds + 10);
     dialog.DrawProgress(5);
     EXPECT_EQ(counter.paints, 1);  // the same percentage, however late
     dialog.DrawProgress(6);
@@ -97,6 +106,35 @@ TEST_F(LoadingDialogTest, PaintsOnlyWhenThePercentageChanges)
     EXPECT_EQ(counter.paints, 2);
     dialog.DrawProgress(100);
     EXPECT_EQ(counter.paints, 3);
+    dialog.removeEventFilter(&counter);
+}
+
+// After the first step only what changed goes to the screen: the bar
+// between the two splits and the text; the rest of the bar stays as drawn.
+TEST_F(LoadingDialogTest, LaterStepsRepaintWhatChanged)
+{
+    PaintCounter counter;
+    dialog.installEventFilter(&counter);
+    dialog.DrawProgress(20);
+    EXPECT_TRUE(counter.last.contains(dialog.rect()));
+    QTest::qWait(CLoadingDlg::kPaintIntervalMilliseconds + 10);
+    dialog.DrawProgress(60);
+    const int from = (dialog.width() - 20) * 20 / 100 + 10;
+    const int to = (dialog.width() - 20) * 60 / 100 + 10;
+    for (int x = from; x < to; ++x)
+        EXPECT_TRUE(counter.last.contains(QPoint(x, BarY()))) << x;
+    EXPECT_FALSE(counter.last.contains(QPoint(from - 1, BarY())));
+    EXPECT_FALSE(counter.last.contains(QPoint(to + 1, BarY())));
+    // Every pixel of the text that differs from the 20 % step is repainted.
+    CLoadingDlg before;
+    before.show();
+    QApplication::processEvents();
+    before.DrawProgress(20);
+    for (int y = 50; y < dialog.height(); ++y)
+        for (int x = 0; x < dialog.width(); ++x)
+            if (before.Surface().pixel(x, y) != dialog.Surface().pixel(x, y)) {
+                EXPECT_TRUE(counter.last.contains(QPoint(x, y))) << x << "," << y;
+            }
     dialog.removeEventFilter(&counter);
 }
 

@@ -121,7 +121,7 @@ TEST_F(ViewLoadTest, ProgressIsClampedToTheBar)
     view.m_database.progress(250);
     EXPECT_EQ(dialog.Surface().pixelColor(right, y), QColor(0, 255, 0));
     EXPECT_NE(dialog.Surface().pixelColor(right + 1, y), QColor(0, 255, 0));
-    QTest::qWait(20);  // the dialog paints at most once a frame
+    QTest::qWait(CLoadingDlg::kPaintIntervalMilliseconds + 10);  // the dialog paints at most once an interval
     view.m_database.progress(-40);
     EXPECT_EQ(dialog.Surface().pixelColor(10, y), QColor(128, 128, 128));
     EXPECT_NE(dialog.Surface().pixelColor(9, y), QColor(128, 128, 128));

@@ -3,18 +3,22 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWindow>
+#include <algorithm>
 
 #include "ui/common/backing_image.h"
 #include "ui/shell/dialog_units.h"
 
-CLoadingDlg::CLoadingDlg()
+CLoadingDlg::CLoadingDlg() : m_font(QStringLiteral("Arial"))
 {
     setWindowTitle(QStringLiteral("Loading File"));
     setFixedSize(DialogSize(245, 61));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_font.setPointSizeF(12.0);
 }
 
 void CLoadingDlg::resizeEvent(QResizeEvent* event)
@@ -29,37 +33,49 @@ void CLoadingDlg::paintEvent(QPaintEvent* event)
     ShowBackingImage(screen, m_surface, event->rect());
 }
 
+int CLoadingDlg::BarSplit(int percent) const
+{
+    const int l = 0, r = width();
+    return (r - (l + 10) - 10) * percent / 100 + l + 10;
+}
+
 int CLoadingDlg::DrawProgress(int percent)
 {
-    // A painted step costs a quarter of a millisecond under X: only a new
-    // percentage is worth one, and no more than one a frame (the end always).
     if (percent == m_shownPercent)
         return 0;
-    if (percent < 100 && m_sincePaint.isValid() && m_sincePaint.elapsed() < kFrameMilliseconds)
+    if (percent < 100 && m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintIntervalMilliseconds)
         return 0;
     m_sincePaint.start();
-    m_shownPercent = percent;
+    const bool whole = m_shownPercent < 0 || m_surface.deviceIndependentSize().toSize() != size();
     if (m_surface.deviceIndependentSize().toSize() != size())
         resizeEvent(nullptr);
     const int l = 0, t = 0, r = width(), b = height();
-    const int x = (r - (l + 10) - 10) * percent / 100 + l + 10;
+    const int x = BarSplit(percent);
     const QColor green(0, 255, 0);
     const QColor grey(128, 128, 128);
 
     QPainter dc(&m_surface);
     dc.fillRect(QRect(l + 10, t + 15, x - (l + 10), 35), green);
     dc.fillRect(QRect(x, t + 15, r - 10 - x, 35), grey);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(12.0);
-    dc.setFont(font);
+    dc.setFont(m_font);
     dc.setPen(QColor(255, 255, 255));
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(grey);
-    dc.drawText(l + 40, b - 40 + dc.fontMetrics().ascent(),
-                QStringLiteral(" Progress: %1%  ").arg(percent));
+    const QString text = QStringLiteral(" Progress: %1%  ").arg(percent);
+    const QFontMetrics metrics = dc.fontMetrics();
+    dc.drawText(l + 40, b - 40 + metrics.ascent(), text);
     dc.end();
+    // What changed: the bar between the old and the new split, and the text's
+    // opaque cells (a pixel more on each side for antialiased edges).
+    const int old = whole ? x : BarSplit(m_shownPercent);
+    const QRect bar(QPoint(std::min(old, x), t + 15), QPoint(std::max(old, x), t + 49));
+    const QRect label = QRect(l + 40, b - 40, metrics.horizontalAdvance(text), metrics.height()).adjusted(-1, -1, 1, 1);
+    m_shownPercent = percent;
     // The load holds the event loop: bring the screen up to date now.
-    repaint();
+    if (whole)
+        repaint();
+    else
+        repaint(QRegion(bar) + QRegion(label));
     return 0;
 }
 

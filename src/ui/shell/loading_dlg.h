@@ -2,6 +2,7 @@
 // The modeless "Loading File" dialog that shows the reader's progress bar.
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 
 #include "ui/common/load_progress.h"
@@ -17,10 +18,16 @@ public:
     void ShowExposed();
 
     // Draws the bar and " Progress: N%  " for `percent`, at once, when it
-    // differs from the percentage shown and a frame's time has passed since
-    // the last one (100 % is always drawn); the load blocks the event loop,
-    // so the screen is brought up to date here too.
+    // differs from the percentage shown and kPaintIntervalMilliseconds have
+    // passed since the last one (100 % is always drawn); the load blocks the
+    // event loop, so the screen is brought up to date here too, where it
+    // changed.
     int DrawProgress(int percent) override;
+
+    // A step on screen costs about half a millisecond under X, which twenty
+    // a second keep far below the load's own time while the bar still moves
+    // smoothly.
+    static constexpr int kPaintIntervalMilliseconds = 50;
 
     // What the dialog shows, pixel for pixel.
     const QImage& Surface() const { return m_surface; }
@@ -31,8 +38,10 @@ protected:
 
 private:
     static constexpr int kExposeWaitMilliseconds = 1000;
-    static constexpr int kFrameMilliseconds = 16;
+    // The right end of the bar's green part for `percent`.
+    int BarSplit(int percent) const;
     QElapsedTimer m_sincePaint;
     QImage m_surface;
+    QFont m_font;
     int m_shownPercent = -1;
 };
