@@ -720,6 +720,20 @@ TEST_F(CommandsTest, TimeRulerMakesRoomOnlyWhileShown)
         ticks += Pixel(x, y) == QColor(160, 160, 160);
     EXPECT_EQ(ticks, 10);
     EXPECT_TRUE(ReadSetting(kTimeRulerKey, false).toBool());
+    // Left of the ruler the window's background shows, not the rows that
+    // were there before the areas moved down; also after a text size step.
+    const auto expectBackgroundLeftOfTheRuler = [this] {
+        const QColor background = view->palette().color(QPalette::Window);
+        int others = 0;
+        for (int y = view->m_readoutRect.bottom() + 1; y < view->m_waveRect.top(); ++y)
+            for (int x = 0; x < view->m_waveRect.left(); ++x)
+                others += Pixel(x, y) != background;
+        EXPECT_EQ(others, 0);
+    };
+    expectBackgroundLeftOfTheRuler();
+    frame->FindAction("Larger Text")->trigger();
+    expectBackgroundLeftOfTheRuler();
+    frame->FindAction("Smaller Text")->trigger();
 
     ruler->trigger();
     EXPECT_EQ(view->m_namesRect, names);

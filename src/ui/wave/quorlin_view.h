@@ -168,6 +168,9 @@ public:
     void ApplyTextStep(int step);
     // The ruler and the text size as the user left them.
     void ApplyStoredViewChoices();
+    // Lays out and repaints the whole view after its areas moved (the ruler
+    // shown or hidden, the text size changed).
+    void RepaintMovedAreas();
     int m_scrollBarTop = 0;
     int m_rowHeight = 12;  // measured from m_font (12 for Courier New 8.5 pt at 96 dpi)
     QRect m_namesRect;

@@ -60,9 +60,17 @@ void CQuorlinView::SetTimeRuler(bool shown)
 {
     m_timeRuler = shown;
     m_tracesTop = kReadoutTracesTop + (shown ? RulerHeight() : 0);
+    RepaintMovedAreas();
+    WriteSetting(kTimeRulerKey, shown);
+}
+
+void CQuorlinView::RepaintMovedAreas()
+{
+    // No area covers the strip left of the ruler: it shows the window's
+    // background, not what the areas left there before they moved.
+    m_backing.fill(palette().color(QPalette::Window));
     Layout(kLayoutAll);
     PaintAll();
-    WriteSetting(kTimeRulerKey, shown);
 }
 
 bool CQuorlinView::StepTextSize(int steps)
@@ -71,8 +79,7 @@ bool CQuorlinView::StepTextSize(int steps)
     if (step == m_textStep)
         return false;
     ApplyTextStep(step);
-    Layout(kLayoutAll);
-    PaintAll();
+    RepaintMovedAreas();
     if (m_pSelector)
         m_pSelector->SelectView().SetFontSize(m_fontSize);
     WriteSetting(kTextSizeKey, step);
