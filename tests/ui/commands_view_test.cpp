@@ -734,6 +734,18 @@ TEST_F(CommandsTest, TimeRulerMakesRoomOnlyWhileShown)
     frame->FindAction("Larger Text")->trigger();
     expectBackgroundLeftOfTheRuler();
     frame->FindAction("Smaller Text")->trigger();
+    // Wherever the visible span ends, no label is cut off by the ruler's
+    // end: its last column holds no text.
+    view->OnZoomIn();
+    for (int step = 0; step < 12; ++step) {
+        view->WheelScrollTime(-0.35);
+        const QRect strip = view->m_rulerRect;
+        int text = 0;
+        for (int y = strip.top(); y <= strip.bottom() - 4; ++y)
+            text += Pixel(strip.right(), y) != QColor(64, 64, 64);
+        EXPECT_EQ(text, 0) << "visible from " << view->m_database.window.startTime;
+    }
+    view->OnZoomFull();
 
     ruler->trigger();
     EXPECT_EQ(view->m_namesRect, names);

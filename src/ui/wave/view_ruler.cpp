@@ -29,10 +29,11 @@ void CQuorlinView::PaintTimeRuler(QPainter* dc)
     for (const RulerTick& tick : RulerTicks(range, m_waveRect.width(), m_database.timescale)) {
         const int x = m_waveRect.left() + tick.column;
         dc->fillRect(QRect(x, tickTop, 1, kTickLength), kTickColor);
-        // A label that would run into the previous one is left out; its tick stays.
+        // A label that would run into the previous one, or past the ruler's
+        // end, is left out; its tick stays.
         const QString text = QString::fromStdString(tick.text);
         const int left = x + 2;
-        if (left < labelsEnd + kLabelGap)
+        if (left < labelsEnd + kLabelGap || left + fm.horizontalAdvance(text) > m_rulerRect.right() + 1)
             continue;
         dc->drawText(left, m_rulerRect.top() + fm.ascent(), text);
         labelsEnd = left + fm.horizontalAdvance(text);
