@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -810,11 +812,11 @@ TEST_F(CommandsTest, DroppedFilesOpenAndRecentFilesRemember)
     for (int i = 0; i < 9; ++i)
         Open(WriteFile(QStringLiteral("run%1.vcd").arg(i), kOtherVcd));
     Open(design);
-    const QStringList recent = ReadSetting(kRecentFilesKey, QStringList()).toStringList();
-    ASSERT_EQ(recent.size(), 8);
-    EXPECT_EQ(recent[0], design);
-    EXPECT_EQ(recent[1], dir.filePath("run8.vcd"));
-    EXPECT_FALSE(recent.contains(other));  // pushed out by the later runs
+    const std::vector<std::string> recent = ReadPathsSetting(kRecentFilesKey);
+    ASSERT_EQ(recent.size(), 8u);
+    EXPECT_EQ(recent[0], design.toStdString());
+    EXPECT_EQ(recent[1], dir.filePath("run8.vcd").toStdString());
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), other.toStdString()), 0);  // pushed out by the later runs
 
     // The submenu lists them; choosing one opens it.
     QMenu* menu = frame->FindAction("Recent Files")->menu();
@@ -824,6 +826,34 @@ TEST_F(CommandsTest, DroppedFilesOpenAndRecentFilesRemember)
     EXPECT_EQ(menu->actions()[1]->text(), "&2 " + dir.filePath("run8.vcd"));
     menu->actions()[1]->trigger();
     EXPECT_EQ(view->LastTime(), 5000);
+}
+
+// A dump whose name is not UTF-8 opens when dropped (its URL carries the
+// bytes) and again from File > Recent Files.
+TEST_F(CommandsTest, NamesThatAreNotUtf8OpenWhenDroppedAndFromRecentFiles)
+{
+    const std::string latin1 = dir.path().toStdString() + "/d\xe9sign.vcd";  // a Latin-1 e acute
+    std::ofstream(latin1, std::ios::binary) << kDesignVcd;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    delete data;
+    EXPECT_EQ(view->LastTime(), 1000);
+    EXPECT_EQ(ReadPathsSetting(kRecentFilesKey), std::vector<std::string>{latin1});
+
+    Open(WriteFile("other.vcd", kOtherVcd));
+    EXPECT_EQ(view->LastTime(), 5000);
+    QMenu* menu = frame->FindAction("Recent Files")->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(view->LastTime(), 1000);
+    EXPECT_TRUE(dialogs.messages.empty());
+    std::filesystem::remove(latin1);  // Qt's folder removal cannot name it
 }
 
 }  // namespace

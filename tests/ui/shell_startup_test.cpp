@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ui/common/app_settings.h"
 #include "ui/common/help_texts.h"
@@ -205,7 +207,8 @@ TEST_F(ScreenshotTest, ExampleWithItsConfiguration)
 // directory say where the file is).
 TEST_F(ScreenshotTest, FileNamesAreBytesMadeAbsolute)
 {
-    const std::string folder = dir.path().toStdString();
+    const std::string folder = dir.path().toStdString() + "/f\xf6lder";  // a Latin-1 o umlaut
+    std::filesystem::create_directory(folder);
     const std::string latin1 = folder + "/d\xe9mo.vcd";  // "demo" with a Latin-1 e acute
     const std::string config = folder + "/l\xefst.do";
     std::filesystem::copy_file(QUORLIN_EXAMPLES "/demo.vcd", latin1);
@@ -213,17 +216,16 @@ TEST_F(ScreenshotTest, FileNamesAreBytesMadeAbsolute)
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     const CommandLine line = ParseCommandLine({"d\xe9mo.vcd", "--config", "l\xefst.do", "--screenshot",
-                                               (folder + "/shot.png")});
+                                               dir.filePath("shot.png").toStdString()});
     const int status = RunQuorlin(line);
     std::filesystem::current_path(started);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(dialogs.messages.empty());
+    // The settings keep the names byte for byte.
     EXPECT_EQ(ReadDirectorySetting(kVcdDirKey), folder);
-    EXPECT_EQ(ReadSetting(kRecentFilesKey, QStringList()).toStringList().value(0),
-              QFile::decodeName(QByteArray::fromStdString(latin1)));
+    EXPECT_EQ(ReadPathsSetting(kRecentFilesKey), std::vector<std::string>{latin1});
     // Qt's folder removal cannot name them.
-    std::filesystem::remove(latin1);
-    std::filesystem::remove(config);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScreenshotTest, FailuresExitNonZeroWithoutAScreenshot)

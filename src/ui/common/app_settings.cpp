@@ -116,13 +116,59 @@ void WriteSetting(const char* key, const QVariant& value)
         ReportUnusable(path.toStdString(), why);
 }
 
+namespace {
+
+QVariant PathValue(const std::string& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        return text;
+    return bytes;
+}
+
+std::string PathFromValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    return value.toString().toStdString();
+}
+
+}  // namespace
+
 std::string ReadDirectorySetting(const char* key)
 {
-    const QString stored = ReadSetting(key, QString()).toString();
-    return (stored.isEmpty() ? QDir::homePath() : stored).toStdString();
+    const std::string stored = PathFromValue(ReadSetting(key, QString()));
+    return stored.empty() ? QDir::homePath().toStdString() : stored;
 }
 
 void WriteDirectorySetting(const char* key, const std::string& directory)
 {
-    WriteSetting(key, QString::fromStdString(directory));
+    WriteSetting(key, PathValue(directory));
+}
+
+std::vector<std::string> ReadPathsSetting(const char* key)
+{
+    const QVariant stored = ReadSetting(key, QVariant());
+    std::vector<std::string> paths;
+    if (!stored.isValid())
+        return paths;
+    // A list of one is stored as that one value.
+    const QVariantList values = stored.typeId() == QMetaType::QVariantList || stored.typeId() == QMetaType::QStringList
+                                    ? stored.toList()
+                                    : QVariantList{stored};
+    for (const QVariant& value : values) {
+        std::string path = PathFromValue(value);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+void WritePathsSetting(const char* key, const std::vector<std::string>& paths)
+{
+    QVariantList values;
+    for (const std::string& path : paths)
+        values.push_back(PathValue(path));
+    WriteSetting(key, values);
 }

@@ -11,6 +11,7 @@
 // defaults and writing leaves it as it is.
 #include <QVariant>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kVcdDirKey = "FilePath";
 inline constexpr const char* kConfigDirKey = "DoFilePath";
@@ -22,6 +23,13 @@ inline constexpr const char* kTimeRulerKey = "TimeRuler";
 QVariant ReadSetting(const char* key, const QVariant& fallback);
 void WriteSetting(const char* key, const QVariant& value);
 
+// File names are stored as text when they are UTF-8 and as their bytes
+// otherwise, so every name reads back byte for byte.
+
 // The stored directory, or the home directory when none is stored.
 std::string ReadDirectorySetting(const char* key);
 void WriteDirectorySetting(const char* key, const std::string& directory);
+
+// A stored list of file names (none when nothing is stored).
+std::vector<std::string> ReadPathsSetting(const char* key);
+void WritePathsSetting(const char* key, const std::vector<std::string>& paths);

@@ -1,17 +1,19 @@
 #pragma once
-// File > Recent Files: the dumps opened last, newest first.
-#include <QString>
-#include <QStringList>
+// File > Recent Files: the dumps opened last, newest first, as the bytes of
+// their names.
+#include <algorithm>
+#include <string>
+#include <vector>
 
-inline constexpr int kRecentFileCount = 8;
+inline constexpr size_t kRecentFileCount = 8;
 
 // `recent` with `path` moved (or added) to the front, at most
 // kRecentFileCount entries.
-inline QStringList WithRecentFile(QStringList recent, const QString& path)
+inline std::vector<std::string> WithRecentFile(std::vector<std::string> recent, const std::string& path)
 {
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > kRecentFileCount)
-        recent.removeLast();
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentFileCount)
+        recent.resize(kRecentFileCount);
     return recent;
 }

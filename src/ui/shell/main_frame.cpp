@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "ui/common/app_settings.h"
 #include "ui/common/command_table.h"
@@ -48,6 +52,15 @@ QLabel* IndicatorPane(const QString& text, QWidget* parent)
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 12);
     pane->setEnabled(false);  // shown greyed until the key is known to be on
     return pane;
+}
+
+// True when `path` ends in `suffix`, whatever the letters' case.
+bool HasSuffix(std::string_view path, std::string_view suffix)
+{
+    return path.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                  std::tolower(static_cast<unsigned char>(b)); });
 }
 
 }  // namespace
@@ -254,19 +267,20 @@ void CMainFrame::CreateViewerCommands()
 void CMainFrame::FillRecentFiles(QMenu& menu)
 {
     menu.clear();
-    const QStringList recent = ReadSetting(kRecentFilesKey, QStringList()).toStringList();
-    for (int i = 0; i < recent.size(); ++i) {
-        const QString path = recent[i];
-        QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+    const std::vector<std::string> recent = ReadPathsSetting(kRecentFilesKey);
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const std::string path = recent[i];
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        QAction* item = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         connect(item, &QAction::triggered, this, [this, path] { OpenDroppedOrRecent(path); });
     }
-    if (recent.isEmpty())
+    if (recent.empty())
         menu.addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
 }
 
-void CMainFrame::OpenDroppedOrRecent(const QString& path)
+void CMainFrame::OpenDroppedOrRecent(const std::string& path)
 {
-    if (path.endsWith(QLatin1String(".do"), Qt::CaseInsensitive)) {
+    if (HasSuffix(path, ".do")) {
         m_view->OpenConfigFile(path);
         return;
     }
@@ -279,26 +293,28 @@ void CMainFrame::OpenDroppedOrRecent(const QString& path)
 // File ...", a dump as "Open VCD File...".
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
+    if (!DroppedFile(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty())
+    const std::string path = DroppedFile(event->mimeData());
+    if (path.empty())
         return;
     event->acceptProposedAction();
     OpenDroppedOrRecent(path);
 }
 
-QString CMainFrame::DroppedFile(const QMimeData* data)
+std::string CMainFrame::DroppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls()[0].isLocalFile())
         return {};
-    const QString path = data->urls()[0].toLocalFile();
+    // The bytes of the name, which need not be UTF-8.
+    const QUrl& url = data->urls()[0];
+    const std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
     for (const char* suffix : {".vcd", ".trc", ".fst", ".do"})
-        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+        if (HasSuffix(path, suffix))
             return path;
     return {};
 }

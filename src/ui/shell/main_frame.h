@@ -2,6 +2,7 @@
 // The main window: menu, toolbar and status bar around the waveform view.
 #include <QMainWindow>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/common/status_line.h"
@@ -90,9 +91,10 @@ private:
     // Recent Files, Time Ruler and dropping files on the window.
     void CreateViewerCommands();
     void FillRecentFiles(QMenu& menu);
-    void OpenDroppedOrRecent(const QString& path);
-    // The one dump or .do file that `data` names, or an empty text.
-    static QString DroppedFile(const QMimeData* data);
+    void OpenDroppedOrRecent(const std::string& path);
+    // The one dump or .do file that `data` names, as the bytes of its name,
+    // or an empty text.
+    static std::string DroppedFile(const QMimeData* data);
     void UpdateKeyIndicators(quint32 nativeModifiers);
     void EnableSelectionCommands(bool rowsSelected);
 

@@ -1,8 +1,8 @@
 // Loading a VCD file into the waveform view, printing, and command enabling.
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <filesystem>
 
 #include "tracelist/config_file.h"
 #include "ui/common/app_settings.h"
@@ -30,8 +30,8 @@ bool CQuorlinView::LoadVcdFile(const std::string& file)
         window()->setWindowTitle(shown + QStringLiteral(" - Quorlin"));
         WriteDirectorySetting(kVcdDirKey, m_vcdDir);
         if (loaded)
-            WriteSetting(kRecentFilesKey, WithRecentFile(ReadSetting(kRecentFilesKey, QStringList()).toStringList(),
-                                                         QFileInfo(shown).absoluteFilePath()));
+            WritePathsSetting(kRecentFilesKey, WithRecentFile(ReadPathsSetting(kRecentFilesKey),
+                                                              std::filesystem::absolute(file).lexically_normal()));
     }
     return loaded;
 }
