@@ -121,12 +121,12 @@ void QuietShape(benchmark::State& state, int QuietDump::*net)
     const int64_t span = last / state.range(1);
     const int64_t start = state.range(1) == 1 ? 0 : last / 2;
     dump.db.window.SetTimeRange(start, start + span);
-    size_t records = 0;
+    TraceShape shape;  // kept between builds, as the view keeps its own
     for (auto _ : state) {
-        std::optional<TraceShape> shape = BuildShape(dump.db, dump.*net, DisplayFormat::Hex);
-        records = shape->records.size();
+        BuildShapeInto(dump.db, dump.*net, DisplayFormat::Hex, shape);
         benchmark::DoNotOptimize(shape);
     }
+    const size_t records = shape.records.size();
     state.counters["records"] = static_cast<double>(records);
 }
 
@@ -134,10 +134,10 @@ void BM_ShapeOpenDrain(benchmark::State& state) { QuietShape(state, &QuietDump::
 void BM_ShapeUnknownHighZ(benchmark::State& state) { QuietShape(state, &QuietDump::unknownHighZ); }
 void BM_ShapeRewrittenOne(benchmark::State& state) { QuietShape(state, &QuietDump::rewrite); }
 
-// Fully out: 10^4 to 10^8 changes; a thousandth of the file: 10^6 to 10^8.
+// Fully out: 10^3 to 10^8 changes; a thousandth of the file: 10^6 to 10^8.
 void QuietArgs(benchmark::internal::Benchmark* b)
 {
-    for (const int64_t changes : {10000, 1000000, 10000000, 100000000})
+    for (const int64_t changes : {1000, 10000, 100000, 1000000, 10000000, 100000000})
         b->Args({changes, 1});
     for (const int64_t changes : {1000000, 10000000, 100000000})
         b->Args({changes, 1000});

@@ -2,7 +2,8 @@
 // values and times come from the input (times may run backwards, as a hostile
 // file's can), seen through a visible range and a drawing area also taken
 // from the input. Where every transition drawn has a column of its own, the
-// compact shape must equal the literal one record for record.
+// compact shape must equal the literal one record for record; where times
+// never fall, a 1-bit net's must light the same pixels as the literal one.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "waveform/trace_shape.h"
 #include "waveform/transition_queries.h"
 #include "waveform/literal_shape.h"
+#include "waveform/one_bit_pixels.h"
 
 namespace {
 
@@ -93,6 +95,15 @@ void CheckShape(const TraceShape& shape, int width)
     }
 }
 
+// True when no time comes before the one of the transition before it.
+bool TimesNeverFall(const SignalDatabase& db, const SignalRecord& record)
+{
+    for (int i = 1; i < record.transitionCount(); ++i)
+        if (db.TransitionTime(record, i) < db.TransitionTime(record, i - 1))
+            return false;
+    return true;
+}
+
 // True when the times rise and the transitions from the governing one up to
 // the first after the window (which still sets the last label) fall into
 // columns that rise too: then no two share a column and nothing is merged.
@@ -134,12 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db.window.SetDrawingArea(0, 0, areaWidth, rowHeight);
 
     const bool ownColumns = EveryTransitionHasItsOwnColumn(db, record);
+    const bool comparePixels = record.width == 1 && !record.HasTextValues() && TimesNeverFall(db, record);
     for (int format = 0; format <= 3; ++format) {
         const auto shape = BuildShape(db, node, static_cast<DisplayFormat>(format));
         FUZZ_CHECK(shape.has_value());
         CheckShape(*shape, record.width);
+        const auto literal = LiteralShape(db, node, static_cast<DisplayFormat>(format));
         if (ownColumns)
-            FUZZ_CHECK(shape->records == LiteralShape(db, node, static_cast<DisplayFormat>(format))->records);
+            FUZZ_CHECK(shape->records == literal->records);
+        // Where columns are shared, a 1-bit net's picture is still the
+        // literal one (its format changes nothing, so one is enough).
+        if (comparePixels && format == 0)
+            FUZZ_CHECK(OneBitPixels(*shape, areaWidth, rowHeight) == OneBitPixels(*literal, areaWidth, rowHeight));
     }
 
     const int64_t probe = in.ConsumeIntegral<int64_t>();

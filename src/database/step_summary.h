@@ -19,13 +19,22 @@ public:
     static constexpr uint16_t StepBit(int from, int to) { return static_cast<uint16_t>(1u << (from * 4 + to)); }
 
     // Summarises the complete blocks among the `count` changes whose codes
-    // are codes[i] & 3, where the blocks before are summarised already.
-    void Extend(const uint8_t* codes, size_t count)
+    // are codes[i] & 3, where the blocks before are summarised already. It
+    // throws nothing, as the readers call it where they cannot undo an
+    // append: without memory the summary covers fewer blocks, which costs
+    // only speed, and a later call catches up.
+    void Extend(const uint8_t* codes, size_t count) noexcept
     {
         if (count / kLeafChanges > LeafCount())
             ExtendLeaves(codes, count);
     }
     void Clear() { std::vector<std::vector<uint16_t>>().swap(levels_); }
+    // Gives back the room kept for growth, once a load is done.
+    void ShrinkToFit()
+    {
+        for (std::vector<uint16_t>& level : levels_)
+            level.shrink_to_fit();
+    }
 
     int Levels() const { return static_cast<int>(levels_.size()); }
     // Changes in one block of `level`.
@@ -41,7 +50,7 @@ public:
 private:
     static_assert(kFanOut == 4, "BlockChanges counts levels in powers of 4");
     size_t LeafCount() const { return levels_.empty() ? 0 : levels_[0].size(); }
-    void ExtendLeaves(const uint8_t* codes, size_t count);
+    void ExtendLeaves(const uint8_t* codes, size_t count) noexcept;
 
     std::vector<std::vector<uint16_t>> levels_;
 };

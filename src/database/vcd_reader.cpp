@@ -444,6 +444,7 @@ void TrimTables(SignalDatabase& db)
     for (SignalRecord& record : db.records) {
         Trim(record.timeIndices);
         Trim(record.values);
+        record.steps.ShrinkToFit();
     }
     db.records.shrink_to_fit();
     Trim(db.times);
