@@ -27,11 +27,26 @@ int ClampColumn(Int128 column)
     return static_cast<int>(std::clamp<Int128>(column, -kColumnLimit, kColumnLimit));
 }
 
+bool FitsInt64(Int128 v)
+{
+    return v >= kTimeMin && v <= kTimeMax;
+}
+
+// numerator / divisor truncated toward zero, in 64 bits where both fit: the
+// mappings run for every column of every net drawn, and a 128-bit division
+// costs several times a 64-bit one.
+Int128 Divide(Int128 numerator, Int128 divisor)
+{
+    if (FitsInt64(numerator) && FitsInt64(divisor) && divisor != -1)
+        return static_cast<int64_t>(numerator) / static_cast<int64_t>(divisor);
+    return numerator / divisor;
+}
+
 // Division rounding toward positive infinity, for a positive divisor.
 Int128 CeilDiv(Int128 numerator, Int128 divisor)
 {
-    const Int128 q = numerator / divisor;
-    return (numerator % divisor > 0) ? q + 1 : q;
+    const Int128 q = Divide(numerator, divisor);
+    return numerator - q * divisor > 0 ? q + 1 : q;
 }
 
 int64_t StartOf(int64_t lastTime, double scrollPos)
@@ -151,7 +166,7 @@ int TimeToX::operator()(int64_t t) const
     }
     // originX + (t - start) * width / span + 1/2, truncated toward zero.
     const Int128 numerator = 2 * width_ * (t - start_) + (2 * originX_ + 1) * span_;
-    return ClampColumn(numerator / (2 * span_));
+    return ClampColumn(Divide(numerator, 2 * span_));
 }
 
 std::optional<int64_t> TimeToX::FirstTimeBeyond(int column) const

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "database/signal_database.h"
+#include "waveform/column_grid.h"
+#include "waveform/gallop_search.h"
 #include "waveform/time_axis.h"
 #include "waveform/transition_queries.h"
 #include "waveform/value_format.h"
@@ -189,69 +191,51 @@ private:
 
 // Visits one net's transitions column by column: the transitions that fall into
 // one column form one index range, whose end is found by a search over the
-// ascending times. The search starts where the previous column's length
-// predicts, so evenly spread changes cost a couple of probes per column.
+// record's ascending time indices for the grid's index of the column's end.
+// The search starts where the previous column's length predicts, so evenly
+// spread changes cost a couple of probes per column.
 class ColumnWalk {
 public:
-    ColumnWalk(const SignalDatabase& db, const SignalRecord& record, const TimeToX& toX)
-        : db_(db), record_(record), toX_(toX), count_(record.transitionCount())
+    ColumnWalk(const SignalRecord& record, ColumnGrid& grid)
+        : record_(record), grid_(grid), count_(record.transitionCount())
     {
     }
 
-    int64_t Time(int i) const { return db_.TransitionTime(record_, i); }
-    int Column(int i) const { return toX_(Time(i)); }
+    int Column(int i) const { return grid_.Column(Index(i)); }
+
+    // Column of `next`, the first change after those of `column`: the one
+    // after `column` unless it ends before `next`, as in a record that
+    // changes more often than there are columns.
+    int ColumnOf(int next, int column)
+    {
+        const uint32_t index = Index(next);
+        return index < grid_.FirstIndexBeyond(column + 1, Index(next - 1)) ? column + 1 : grid_.Column(index);
+    }
 
     // First index after i (which lies in `column`) whose column is greater.
     int NextColumnStart(int i, int column)
     {
-        const std::optional<int64_t> beyond = toX_.FirstTimeBeyond(column);
+        const uint32_t bound = grid_.FirstIndexBeyond(column, Index(i));
         const int guess = static_cast<int>(std::min<int64_t>(int64_t{i} + predicted_, count_));
-        const int next = beyond ? FirstAtOrAfter(*beyond, i + 1, guess) : count_;
+        const int next = static_cast<int>(GallopSearch(i + 1, count_, guess, [&](int64_t k) {
+            return Index(static_cast<int>(k)) < bound;
+        }));
         predicted_ = next - i;
         return next;
     }
 
-private:
-    // First index in [lo, count) whose time is at least `threshold`, given that
-    // every index below lo is earlier; the search gallops out from `guess`.
-    int FirstAtOrAfter(int64_t threshold, int lo, int guess) const
+    // Where the column `columns` after the one that starts at `next` is
+    // likely to end.
+    int PredictedEnd(int next, int columns) const
     {
-        int hi = count_;
-        guess = std::clamp(guess, lo, count_);
-        if (guess < count_ && Time(guess) < threshold) {
-            lo = guess + 1;
-            for (int64_t step = 1; lo < count_; step *= 2) {
-                const int probe = static_cast<int>(std::min<int64_t>(lo + step - 1, count_ - 1));
-                if (Time(probe) >= threshold) {
-                    hi = probe;
-                    break;
-                }
-                lo = probe + 1;
-            }
-        } else {
-            hi = guess;
-            for (int64_t step = 1; hi > lo; step *= 2) {
-                const int probe = static_cast<int>(std::max<int64_t>(hi - step, lo));
-                if (Time(probe) < threshold) {
-                    lo = probe + 1;
-                    break;
-                }
-                hi = probe;
-            }
-        }
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (Time(mid) < threshold)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
+        return static_cast<int>(std::min<int64_t>(int64_t{next} + int64_t{predicted_} * columns, count_ - 1));
     }
 
-    const SignalDatabase& db_;
+private:
+    uint32_t Index(int i) const { return record_.timeIndices[i]; }
+
     const SignalRecord& record_;
-    const TimeToX& toX_;
+    ColumnGrid& grid_;
     int count_;
     int predicted_ = 1;
 };
@@ -337,19 +321,27 @@ void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& vertica
         writer.Feed(x, CodeOf(record, k));
 }
 
-void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow& window,
-                 int first, int end, TraceShape& shape)
+void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow& window, int first, int end,
+                 TraceShape& shape)
 {
     const Rows rows = RowsOf(window);
     const ColumnVerticals verticals(rows);
     OneBitWriter writer(shape, rows);
     std::vector<int> kept;
     int before = -1;
+    int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
-        const int x = walk.Column(i);
         const int next = std::min(walk.NextColumnStart(i, x), end);
+        // A column holding many changes reads its time index and its last
+        // value far from the column before; asking for them two columns early
+        // hides the wait.
+        const int ahead = walk.PredictedEnd(next, 2);
+        __builtin_prefetch(record.timeIndices.data() + ahead);
+        __builtin_prefetch(record.values.data() + ahead);
         FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
         before = CodeOf(record, next - 1);
+        if (next < end)
+            x = walk.ColumnOf(next, x);
         i = next;
     }
     writer.Finish(window.originX + window.width);
@@ -379,7 +371,9 @@ void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const
     int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
         const int nextStart = walk.NextColumnStart(i, x);
-        const int nextX = nextStart < count ? walk.Column(nextStart) : 0;
+        // As for 1-bit nets; a box's value is read only where it is labelled.
+        __builtin_prefetch(record.timeIndices.data() + walk.PredictedEnd(nextStart, 2));
+        const int nextX = nextStart < count ? walk.ColumnOf(nextStart, x) : 0;
         const int last = std::min(nextStart, end) - 1;
         if (last > i)
             add(i, x, x);
@@ -413,6 +407,12 @@ ShapeKind BusKind(const std::string& label, int width, DisplayFormat format)
 
 bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, TraceShape& shape)
 {
+    ColumnGrid grid;
+    return BuildShapeInto(db, node, format, grid, shape);
+}
+
+bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, ColumnGrid& grid, TraceShape& shape)
+{
     shape.records.clear();
     if (node < 0 || node >= db.GetNodeCount())
         return false;
@@ -424,8 +424,8 @@ bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, Tr
         return true;
 
     const TimeWindow& window = db.window;
-    const TimeToX toX(window);
-    ColumnWalk walk(db, record, toX);
+    grid.Prepare(db);
+    ColumnWalk walk(record, grid);
     // From the transition that holds at the window's start up to the last one at or before its end.
     const int first = GoverningTransition(db, record, window.startTime);
     const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));

@@ -14,6 +14,7 @@
 
 #include "waveform/display_format.h"
 
+class ColumnGrid;
 class SignalDatabase;
 
 enum class ShapeKind : int {
@@ -52,6 +53,10 @@ std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, Display
 // shapes in a row keeps one and allocates nothing once it has grown. False
 // (and `shape` empty) where BuildShape gives nothing.
 bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, TraceShape& shape);
+
+// The same with the columns of db.window looked up in `grid`, which keeps
+// what it works out for the next nets drawn in that window.
+bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, ColumnGrid& grid, TraceShape& shape);
 
 // Bus record kind for a label: BusUnknown when its first n characters are all
 // "X" ("x" in Binary), BusHighZ when all "Z" ("z"), else BusSegment. n is the

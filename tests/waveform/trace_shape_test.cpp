@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "waveform/column_grid.h"
 #include "waveform/literal_shape.h"
 #include "waveform/net_builder.h"
 #include "waveform/shape_records.h"
@@ -273,6 +274,52 @@ TEST(BuildShape, DenseNetsGiveAShapeSizedByTheColumns)
     const TraceShape boxes = BuildShape(b.db, bus, F::Hex).value();
     EXPECT_LE(boxes.records.size(), 2u * 1001);
     EXPECT_GE(boxes.records.size(), 1000u);
+}
+
+// One grid kept for every net drawn, as the view keeps it, while the window
+// moves, narrows and widens and the file grows: each shape is the one a
+// fresh grid gives, so no column is looked up in another window's entries.
+TEST(BuildShape, AGridKeptAcrossNetsAndWindowsGivesTheShapesOfAFreshOne)
+{
+    NetBuilder b;
+    std::mt19937 rng(7);
+    const std::vector<int> nets = {b.AddNet(1), b.AddNet(1), b.AddNet(8), b.AddNet(1)};
+    // Every step for the first two, every 37th for the bus, every 500th for the last.
+    auto append = [&](int64_t from, int64_t to) {
+        for (int64_t t = from; t < to; ++t) {
+            b.Change(nets[0], t, t % 2 ? "1" : "0");
+            b.Change(nets[1], t, std::string(1, "01xz"[rng() % 4]));
+            if (t % 37 == 0)
+                b.Change(nets[2], t, std::to_string(t % 2) + "0x1z010");
+            if (t % 500 == 0)
+                b.Change(nets[3], t, t % 1000 ? "z" : "1");
+        }
+    };
+    struct Window {
+        int64_t start, end;
+        int originX, width;
+        bool grow;  // the file grows first
+    };
+    const std::vector<Window> windows = {
+        {0, 20000, 0, 300, false},   {0, 20000, 0, 300, false},   {5000, 9000, 0, 300, false},
+        {5000, 9000, 0, 120, false}, {5000, 9000, 40, 120, false}, {0, 40000, 0, 500, false},
+        {0, 40000, 0, 500, true},    {39000, 40010, 0, 500, false}, {-100, 50, 0, 70, false},
+    };
+    append(0, 20000);
+    ColumnGrid grid;
+    TraceShape kept;
+    for (size_t w = 0; w < windows.size(); ++w) {
+        const Window& window = windows[w];
+        if (window.grow)
+            append(20000, 40000);
+        b.db.window.SetTimeRange(window.start, window.end);
+        b.db.window.SetDrawingArea(window.originX, 0, window.width, 9);
+        for (const int node : nets) {
+            SCOPED_TRACE("window " + std::to_string(w) + " net " + std::to_string(node));
+            ASSERT_TRUE(BuildShapeInto(b.db, node, F::Hex, grid, kept));
+            EXPECT_EQ(kept.records, BuildShape(b.db, node, F::Hex)->records);
+        }
+    }
 }
 
 }  // namespace

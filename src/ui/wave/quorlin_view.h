@@ -26,6 +26,7 @@
 #include "ui/common/wheel_steps.h"
 #include "ui/wave/net_picture_cache.h"
 #include "ui/wave/shape_painter.h"
+#include "waveform/column_grid.h"
 #include "waveform/trace_shape.h"
 
 class LoadProgress;
@@ -220,6 +221,8 @@ public:
     NetPictureCache m_netPictures;
     // The shape being painted into a picture, kept so its storage is reused.
     TraceShape m_shapeScratch;
+    // The columns of the visible window, worked out once for all its pictures.
+    ColumnGrid m_columnGrid;
 
     // Times the net pictures were built since construction (for tests and the bench).
     int m_pictureBuildCount = 0;

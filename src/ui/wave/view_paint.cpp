@@ -230,7 +230,7 @@ const QImage* CQuorlinView::NetPicture(int row, PictureInputs& inputs)
     if (const QImage* picture = m_netPictures.Find(node, inputs))
         return picture;
 
-    const bool built = BuildShapeInto(m_database, node, inputs.format, m_shapeScratch);
+    const bool built = BuildShapeInto(m_database, node, inputs.format, m_columnGrid, m_shapeScratch);
 
     // At the screen's pixel ratio, as the backing image it is copied to.
     QImage picture = m_netPictures.TakeSpare(static_cast<int>(std::ceil(inputs.width * inputs.pixelRatio)),
@@ -280,6 +280,7 @@ void CQuorlinView::RedrawWave()
 
     ViewDC dc(this);
     m_netPictures.Clear();
+    m_columnGrid.Clear();  // the changes may be a new file's
     ComputeVisibleRows();
     PictureInputs inputs = CurrentPictureInputs();
     for (int r = m_firstVisibleRow; r <= m_lastVisibleRow; ++r)
