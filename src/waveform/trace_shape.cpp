@@ -247,19 +247,29 @@ int CodeOf(const SignalRecord& record, int i)
 
 // The last index, at most `last`, such that every change from i to it takes
 // a step of `quiet`, as far as one block of the record's summaries tells;
-// i - 1 when none does. The smallest block that could reach `last` is tried
-// first: a larger one only holds more steps.
+// i - 1 when none does. The leaf that holds i is asked first, as every larger
+// block holds its steps too; then the smallest block that could reach `last`
+// and those below it.
 int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 {
-    const size_t leaves = (static_cast<size_t>(last - i) + StepSummary::kLeafChanges) / StepSummary::kLeafChanges;
-    int level = std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1);
-    for (; level >= 0; --level) {
+    auto quietEnd = [&](int level) {
         const size_t size = StepSummary::BlockChanges(level);
         const size_t block = static_cast<size_t>(i) / size;
-        if (block < summary.Blocks(level) && (summary.Steps(level, block) & ~quiet) == 0)
-            return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), (block + 1) * size - 1));
+        if (block >= summary.Blocks(level) || (summary.Steps(level, block) & ~quiet) != 0)
+            return i - 1;
+        return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), (block + 1) * size - 1));
+    };
+    const int leafEnd = quietEnd(0);
+    if (leafEnd < i || leafEnd == last)
+        return leafEnd;
+    const size_t leaves = (static_cast<size_t>(last - i) + StepSummary::kLeafChanges) / StepSummary::kLeafChanges;
+    for (int level = std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1); level > 0;
+         --level) {
+        const int end = quietEnd(level);
+        if (end >= i)
+            return end;
     }
-    return i - 1;
+    return leafEnd;
 }
 
 // One column's transitions [first, last] for the 1-bit rules, reduced to those

@@ -105,6 +105,12 @@ public:
         const long long right = Physical(x2 + m_offset.x(), m_width);
         const long long top = Physical(y1 + m_offset.y(), m_height);
         const long long bottom = Physical(y2 + m_offset.y(), m_height);
+        if (right - left == 1) {
+            // Most spans are the one-pixel verticals of edges: a store a row.
+            for (long long y = top; y < bottom; ++y)
+                reinterpret_cast<QRgb*>(m_bits + y * m_stride)[left] = color;
+            return;
+        }
         for (long long y = top; y < bottom; ++y) {
             auto* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
             std::fill(line + left, line + right, color);
