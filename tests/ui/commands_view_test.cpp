@@ -790,6 +790,8 @@ void Drop(QWidget* target, const QString& path)
     if (enter.isAccepted()) {
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        QApplication::processEvents();  // the file opens once the drop is done
     }
     delete data;
 }
@@ -842,6 +844,8 @@ TEST_F(CommandsTest, NamesThatAreNotUtf8OpenWhenDroppedAndFromRecentFiles)
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
     delete data;
+    EXPECT_EQ(view->LastTime(), 0);  // not while the drop is being done
+    QApplication::processEvents();
     EXPECT_EQ(view->LastTime(), 1000);
     EXPECT_EQ(ReadPathsSetting(kRecentFilesKey), std::vector<std::string>{latin1});
 

@@ -303,7 +303,9 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (path.empty())
         return;
     event->acceptProposedAction();
-    OpenDroppedOrRecent(path);
+    // The drag ends first: a program the file was dragged from waits for
+    // the drop to be done and must not wait for the load too.
+    QMetaObject::invokeMethod(this, [this, path] { OpenDroppedOrRecent(path); }, Qt::QueuedConnection);
 }
 
 std::string CMainFrame::DroppedFile(const QMimeData* data)
