@@ -10,7 +10,9 @@ xdotool and a screenshot after every step (kept in --out):
   3. Ctrl+wheel zooms the wave area in, and the Zoom Full shortcut brings
      back the picture from before the zoom;
   4. after the dump is rewritten by another run, F5 reloads it: the names
-     stay, the waves change.
+     stay, the waves change;
+  5. a dump whose name is not UTF-8, dragged from another program and
+     dropped on the window, opens.
 Exits 0 when every step shows what a user expects.
 """
 import argparse
@@ -137,6 +139,7 @@ def main():
     parser.add_argument("--quorlin", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--writer", required=True)
+    parser.add_argument("--drag", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--megabytes", type=int, default=300)
     options = parser.parse_args()
@@ -145,6 +148,7 @@ def main():
         if old.endswith(".png"):
             os.remove(os.path.join(options.out, old))
     dump = os.path.join(options.out, "session.vcd")
+    dropped = os.fsencode(options.out) + b"/dropped-\xe9.vcd"  # a Latin-1 e acute
     traces = os.path.join(options.out, "session.do")
     write_dump(options, dump, 1)
     write_trace_list(traces)
@@ -224,9 +228,34 @@ def main():
         if session.region("reloaded-waves", wave) == full:
             fail("reloading did not show the rewritten dump")
         print("F5 reloaded the rewritten dump, keeping the rows")
+
+        # 5. Another program drags a dump onto the wave area; it opens.
+        subprocess.run([options.writer, dropped, "1", "3"], check=True, capture_output=True)
+        session.processes.append(subprocess.Popen([options.drag, dropped], env=session.env))
+        source = session.find_window("^Drag Source$", 10)
+        if not source:
+            fail("the drag source did not appear")
+        time.sleep(0.5)  # mapped, and ready for the press
+        sx, sy, sw, sh = session.geometry(source)
+        session.xdotool("mousemove", str(sx + sw // 2), str(sy + sh // 2))
+        time.sleep(0.2)
+        session.xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for k in range(1, 9):  # the drag protocol follows the pointer's motion
+            px = sx + sw // 2 + (over_wave[0] - sx - sw // 2) * k // 8
+            py = sy + sh // 2 + (over_wave[1] - sy - sh // 2) * k // 8
+            session.xdotool("mousemove", str(px), str(py))
+            time.sleep(0.2)
+        session.screenshot("dragging")
+        session.xdotool("mouseup", "1")
+        if not session.find_window("dropped-.*\\.vcd - Quorlin$", 20):
+            session.screenshot("drop-failed")
+            fail("the dropped dump did not open")
+        session.screenshot("dropped")
+        print("a dump dropped from another program opened")
     finally:
         session.stop()
-        for path in (dump,):
+        for path in (dump, dropped):
             if os.path.exists(path):
                 os.remove(path)
     print("desktop session passed in", options.out)
