@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "database/packed_value.h"
@@ -250,10 +251,31 @@ struct PartTimes {
     uint64_t last = UINT64_MAX;
 };
 
+// Closes every descriptor the child inherits but the standard three and
+// `keep` (ascending): the parent's files, sockets and other parts' pipes, and
+// in instrumented builds the pipes to the sanitizers' symbolizer, which a
+// child reporting a fault would otherwise share with the parent and garble.
+void CloseInherited(std::initializer_list<int> keep)
+{
+    unsigned from = 3;
+    for (const int fd : keep) {
+        if (static_cast<unsigned>(fd) > from)
+            ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+        from = static_cast<unsigned>(fd) + 1;
+    }
+    ::close_range(from, ~0u, 0);
+}
+
 [[noreturn]] void RunReader(const std::string& path, const std::vector<uint32_t>& handles,
                             const std::vector<uint32_t>& digits, PartTimes part, int out)
 {
-    void* reader = fstReaderOpen(path.c_str());
+    // The reader opens the file by a name of this descriptor, which the
+    // closing keeps (`path` may itself name a descriptor that goes).
+    const int file = ::open(path.c_str(), O_RDONLY);
+    if (file < 0)
+        ::_exit(kCannotOpen);
+    CloseInherited({std::min(out, file), std::max(out, file)});
+    void* reader = fstReaderOpen(("/proc/self/fd/" + std::to_string(file)).c_str());
     if (reader == nullptr)
         ::_exit(kCannotOpen);
     fstReaderClrFacProcessMaskAll(reader);
