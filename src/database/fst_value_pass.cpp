@@ -468,8 +468,9 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
                            const std::function<bool(const FstChange&)>& take)
 {
     const std::string damaged = "A block of changes in the FST file is damaged";
-    // Part k reads from splits[k - 1] on; its blocks begin after the part
-    // before it ended, so the first of them is left to the part before.
+    // Part k reads the blocks from the one beginning at splits[k - 1]: its
+    // times start one past that time, since the block before ends at it, and
+    // the part before stops one short of it.
     std::vector<PartChild> children(splits.size() + 1);
     bool started = true;
     for (size_t k = 0; k < children.size() && started; ++k) {
