@@ -71,5 +71,8 @@ uint32_t ColumnGrid::FindFirstIndexBeyond(int column, uint32_t from)
                                                           int64_t{from} + lastStep_,
                                                           [&](int64_t k) { return before(times[k]); }));
     lastStep_ = static_cast<uint32_t>(std::min<size_t>(found - from, UINT32_MAX));
+    // The next column's search, for the net that meets it first, probes
+    // about as far on: that time is asked for now.
+    __builtin_prefetch(times.data() + std::min(found + lastStep_, count - 1));
     return static_cast<uint32_t>(found);
 }

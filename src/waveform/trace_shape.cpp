@@ -106,8 +106,12 @@ private:
             shape_.records.back().x2 = x;
             shape_.records.back().y2 = rows_.bottom;
         }
-        shape_.records.emplace_back();
-        shape_.records.back().kind = kind;
+        ShapeRecord& record = shape_.records.emplace_back();
+        record.kind = kind;
+        if (kind == ShapeKind::LevelLine && !shape_.spareLines.empty()) {
+            record.points = std::move(shape_.spareLines.back());
+            shape_.spareLines.pop_back();
+        }
     }
 
     TraceShape& shape_;
@@ -399,6 +403,18 @@ void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const
     }
 }
 
+// Empties `shape`, keeping its level lines' storage for the next ones.
+void ForgetRecords(TraceShape& shape)
+{
+    for (ShapeRecord& r : shape.records) {
+        if (r.points.capacity() > 0) {
+            r.points.clear();
+            shape.spareLines.push_back(std::move(r.points));
+        }
+    }
+    shape.records.clear();
+}
+
 }  // namespace
 
 ShapeKind BusKind(const std::string& label, int width, DisplayFormat format)
@@ -423,23 +439,23 @@ bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, Tr
 
 bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, ColumnGrid& grid, TraceShape& shape)
 {
-    shape.records.clear();
-    if (node < 0 || node >= db.GetNodeCount())
-        return false;
-    const HierNode& n = db.nodes[node];
-    if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
-        return false;
-    const SignalRecord& record = db.records[n.record];
-    if (record.transitionCount() == 0)
-        return true;
-
-    const TimeWindow& window = db.window;
-    grid.Prepare(db);
-    ColumnWalk walk(record, grid);
-    // From the transition that holds at the window's start up to the last one at or before its end.
-    const int first = GoverningTransition(db, record, window.startTime);
-    const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
     try {
+        ForgetRecords(shape);
+        if (node < 0 || node >= db.GetNodeCount())
+            return false;
+        const HierNode& n = db.nodes[node];
+        if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
+            return false;
+        const SignalRecord& record = db.records[n.record];
+        if (record.transitionCount() == 0)
+            return true;
+
+        const TimeWindow& window = db.window;
+        grid.Prepare(db);
+        ColumnWalk walk(record, grid);
+        // From the transition that holds at the window's start up to the last one at or before its end.
+        const int first = GoverningTransition(db, record, window.startTime);
+        const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
         if (record.width == 1 && !record.HasTextValues())
             BuildOneBit(record, walk, window, first, end, shape);
         else

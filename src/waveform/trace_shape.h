@@ -42,6 +42,10 @@ struct ShapeRecord {
 
 struct TraceShape {
     std::vector<ShapeRecord> records;  // in time order, left to right
+    // The point storage of level lines built before, which BuildShapeInto
+    // hands to new ones: a shape kept for many builds stops allocating once
+    // it has grown.
+    std::vector<std::vector<ShapePoint>> spareLines;
 };
 
 // Shape of `node` in `format` over db.window; nothing when the node is no
