@@ -5,6 +5,7 @@
 // number of changes and each level above joins a fixed number of blocks, so a
 // run of any length is told by a few summaries. Only complete blocks are
 // summarised; changes past the last one are read one by one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,15 @@ public:
     // The steps of block `block` of `level`: from each change's predecessor
     // to it (the first change of a record counts as a step to itself).
     uint16_t Steps(int level, size_t block) const { return levels_[level][block]; }
+    // Where the leaf that holds change `change` is kept (the last leaf for a
+    // change past it; null when there is none), for asking memory for it
+    // early.
+    const uint16_t* LeafOf(size_t change) const
+    {
+        if (levels_.empty() || levels_[0].empty())
+            return nullptr;
+        return levels_[0].data() + std::min(change / kLeafChanges, levels_[0].size() - 1);
+    }
 
     size_t BytesHeld() const;
     bool operator==(const StepSummary&) const = default;

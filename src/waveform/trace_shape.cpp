@@ -346,12 +346,14 @@ void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow&
     int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
         const int next = std::min(walk.NextColumnStart(i, x), end);
-        // A column holding many changes reads its time index and its last
-        // value far from the column before; asking for them two columns early
-        // hides the wait.
+        // A column holding many changes reads its time index, its last value
+        // and its leaf summary far from the column before; asking for them two
+        // columns early hides the wait.
         const int ahead = walk.PredictedEnd(next, 2);
         __builtin_prefetch(record.timeIndices.data() + ahead);
         __builtin_prefetch(record.values.data() + ahead);
+        if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
+            __builtin_prefetch(leaf);
         FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
         before = CodeOf(record, next - 1);
         if (next < end)
