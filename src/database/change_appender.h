@@ -99,6 +99,29 @@ public:
         return 0;
     }
 
+    // Appends one change of ValueBytes() packed bytes at `timeIndex`, which
+    // TimeIndex() gave once for all the changes at its time. The record's
+    // step summary is left to the caller, to extend once its appends are
+    // done (SignalRecord::SummarizeSteps). -1 as Append; nothing is kept then.
+    int AppendBytesAt(int record, uint32_t timeIndex, const uint8_t* value)
+    {
+        SignalRecord& r = db_.records[record];
+        if (!HasRoomFor(r, 1))
+            return -1;
+        const int n = r.ValueBytes();
+        try {
+            growth_.MakeRoom(r.values, n);
+            growth_.MakeRoom(r.timeIndices, 1);
+        } catch (const std::bad_alloc&) {
+            failure_ = AppendFailure::Memory;
+            growth_.RanOut();
+            return -1;
+        }
+        r.values.insert(r.values.end(), value, value + n);
+        r.timeIndices.push_back(timeIndex);
+        return 0;
+    }
+
     // A change of a record that keeps text, with `written` as the file
     // writes it (see SignalDatabase::AppendText); a record of bits becomes
     // one of text first (text_values.cpp).

@@ -304,6 +304,10 @@ struct FstChanges::Pass {
     ChangeAppender appender{db, growth};
     std::vector<std::string> lastReal = std::vector<std::string>(recordOfHandle.size());  // per handle, as read
     size_t timesBefore = db.times.size();  // the times of earlier passes
+    // The index in db.times of db.currentTime, taken once by the first
+    // change of bits at that time (a change of text before it at that time
+    // pushes the same entry); -1 until then.
+    int64_t timeIndex = -1;
     uint64_t nextSizingPercent = kFirstSizingPercent;
 
     bool Take(const FstChange& change)
@@ -317,7 +321,10 @@ struct FstChanges::Pass {
         if (change.restated && Restates(change, record))
             return true;
         lastTime[change.handle] = change.time;
-        db.currentTime = static_cast<int64_t>(change.time);
+        if (static_cast<int64_t>(change.time) != db.currentTime) {
+            db.currentTime = static_cast<int64_t>(change.time);
+            timeIndex = -1;
+        }
         int appended = 0;
         switch (kinds[record]) {
         case ValueKind::Bits:
@@ -325,7 +332,12 @@ struct FstChanges::Pass {
                 failure = "A block of changes in the FST file is damaged";
                 return false;
             }
-            appended = appender.AppendBytes(record, reinterpret_cast<const uint8_t*>(change.value.data()));
+            if (timeIndex < 0 && (timeIndex = appender.TimeIndex()) < 0) {
+                appended = -1;
+                break;
+            }
+            appended = appender.AppendBytesAt(record, static_cast<uint32_t>(timeIndex),
+                                              reinterpret_cast<const uint8_t*>(change.value.data()));
             break;
         case ValueKind::Real:
             lastReal[change.handle] = change.value;
@@ -334,7 +346,8 @@ struct FstChanges::Pass {
         case ValueKind::Text: appended = appender.AppendText(record, SignalDatabase::Written::String, change.value); break;
         }
         if (appended != 0) {
-            failure = "Not enough memory";
+            const char* limit = AppendFailureText(appender.failure());
+            failure = limit != nullptr ? limit : "Not enough memory";
             return false;
         }
         if (span != 0 && change.time >= nextPercentTime)
@@ -443,9 +456,12 @@ int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
                                                [&pass](const FstChange& change) { return pass.Take(change); });
     db.currentTime = endTime;
     // What was read stays, even after a failure: reading it again would
-    // append the same changes twice.
-    for (const uint32_t handle : handles)
+    // append the same changes twice. The step summaries are extended once
+    // for all of the pass's changes, here, rather than at each.
+    for (const uint32_t handle : handles) {
         read_[recordOfHandle[handle]] = 1;
+        db.records[recordOfHandle[handle]].SummarizeSteps();
+    }
     if (!pass.failure.empty() || !problem.empty()) {
         db.message = !pass.failure.empty() ? pass.failure : problem;
         return -1;

@@ -328,6 +328,47 @@ TEST(FstReader, PassReadInPartsAtOnceGivesEachChangeOnce)
     }
 }
 
+TEST(FstReader, PassStoppedByALoadLimitKeepsTheChangesBeforeIt)
+{
+    // Bits and a real change at the same times; five times in all, and at
+    // most three changes of one net.
+    const std::string path = ConvertToFst(std::string(QUORLIN_TEST_DATA) + "/aliases_wide_values.vcd");
+    SignalDatabase whole;
+    ASSERT_EQ(whole.LoadVcd(path), 0) << whole.message;
+    ASSERT_EQ(whole.LoadChanges(VariableNodes(whole)), 0) << whole.message;
+
+    struct Case {
+        int64_t timeStamps;
+        int64_t changesPerSignal;
+        const char* message;
+    };
+    for (const Case& limit : {Case{1, INT32_MAX, "Too many time stamps"}, Case{3, INT32_MAX, "Too many time stamps"},
+                              Case{4, INT32_MAX, "Too many time stamps"},
+                              Case{int64_t{1} << 32, 1, "Too many value changes of one signal"},
+                              Case{int64_t{1} << 32, 2, "Too many value changes of one signal"}}) {
+        SCOPED_TRACE("at most " + std::to_string(limit.timeStamps) + " times, " +
+                     std::to_string(limit.changesPerSignal) + " changes of a net");
+        SignalDatabase db;
+        db.loadLimits.timeStamps = limit.timeStamps;
+        db.loadLimits.changesPerSignal = limit.changesPerSignal;
+        ASSERT_EQ(db.LoadVcd(path), 0) << db.message;
+        EXPECT_EQ(db.LoadChanges(VariableNodes(db)), -1);
+        EXPECT_EQ(db.message, limit.message);
+        EXPECT_LE(static_cast<int64_t>(db.times.size()), limit.timeStamps);
+        bool cut = false;
+        for (const int node : VariableNodes(db)) {
+            const SignalRecord& r = db.records[db.nodes[node].record];
+            EXPECT_LE(r.transitionCount(), limit.changesPerSignal) << db.nodes[node].name;
+            EXPECT_EQ(r.values.size(), static_cast<size_t>(r.transitionCount()) * r.ValueBytes()) << db.nodes[node].name;
+            const std::string kept = ChangesOf(db, node);
+            const std::string all = ChangesOf(whole, node);
+            EXPECT_EQ(all.substr(0, kept.size()), kept) << db.nodes[node].name;
+            cut = cut || kept.size() < all.size();
+        }
+        EXPECT_TRUE(cut) << "the limit stopped nothing";
+    }
+}
+
 // Offset of the first block of type `type` in an FST file, -1 if none.
 int64_t BlockOffset(const std::vector<char>& fst, int type)
 {
