@@ -414,7 +414,9 @@ struct PartChild {
 constexpr size_t kWaitingChunk = 1 << 20;
 // What a later part may have waiting: past it, its child waits on its full
 // pipe, so a pass over many nets holds no more than this beyond its tables.
-constexpr size_t kMostWaitingChunks = 32;
+// 12 MiB keeps the child busy while the viewer takes the parts before as
+// well as more would, and holds little of the later part in the viewer.
+constexpr size_t kMostWaitingChunks = 12;
 
 // Starts a child reading `part`; false when the system refuses.
 bool StartChild(const std::string& path, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
