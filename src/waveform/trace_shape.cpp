@@ -282,8 +282,9 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 // only its last transition still matters, so the rest is skipped unread. A
 // stretch whose steps the record's summaries show to draw nothing new is cut
 // out unread too when it ends in a state the column was in since it last drew
-// something: so a long run of one repeated value, or of x and z alternating,
-// costs a few summaries, not its length.
+// something, or in one that the state before it steps to drawing nothing new:
+// so a long run of one repeated value, or of x and z alternating, costs a few
+// summaries, not its length.
 void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
                       int last, int before, OneBitWriter& writer, std::vector<int>& kept)
 {
@@ -324,6 +325,11 @@ void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& vertica
                     i = until + 1;
                     continue;
                 }
+                // A state not seen yet, reached straight from the one before
+                // the stretch, draws nothing new either: the stretch leaves
+                // what that one step leaves.
+                if ((verticals.Drawn(before, code) & ~drawn) == 0)
+                    i = until;
             }
         }
         visit(i);
