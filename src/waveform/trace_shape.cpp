@@ -288,7 +288,7 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
                       int last, int before, OneBitWriter& writer, std::vector<int>& kept)
 {
-    constexpr int kShortestSkip = 8;  // a shorter stretch is read faster than looked up
+    constexpr int kShortestSkip = 4;  // a shorter stretch is read faster than looked up
     kept.clear();
     unsigned drawn = 0;
     std::array<int, 4> seenAt;    // position in `kept` after which the state was this code
