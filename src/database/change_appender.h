@@ -78,24 +78,21 @@ public:
         SignalRecord& r = db_.records[record];
         if (!HasRoomFor(r, 1))
             return -1;
-        const size_t oldSize = r.values.size();
+        int64_t time = 0;
         try {
-            const int64_t time = TimeIndex();
-            if (time < 0)
-                return -1;
-            const int n = r.ValueBytes();
-            growth_.MakeRoom(r.values, n);
-            growth_.MakeRoom(r.timeIndices, 1);
-            r.values.resize(oldSize + n);
-            fill(r.values.data() + oldSize, n);
-            r.timeIndices.push_back(static_cast<uint32_t>(time));
-            r.SummarizeSteps();
+            time = TimeIndex();
         } catch (const std::bad_alloc&) {
-            r.values.resize(oldSize);
-            failure_ = AppendFailure::Memory;
-            growth_.RanOut();
-            return -1;
+            return RanOutOfMemory();
         }
+        if (time < 0 || !MakeRoomForChange(r))
+            return -1;
+        // Within the room just made: nothing below allocates or throws.
+        const size_t oldSize = r.values.size();
+        const int n = r.ValueBytes();
+        r.values.resize(oldSize + n);
+        fill(r.values.data() + oldSize, n);
+        r.timeIndices.push_back(static_cast<uint32_t>(time));
+        r.SummarizeSteps();
         return 0;
     }
 
@@ -106,18 +103,9 @@ public:
     int AppendBytesAt(int record, uint32_t timeIndex, const uint8_t* value)
     {
         SignalRecord& r = db_.records[record];
-        if (!HasRoomFor(r, 1))
+        if (!HasRoomFor(r, 1) || !MakeRoomForChange(r))
             return -1;
-        const int n = r.ValueBytes();
-        try {
-            growth_.MakeRoom(r.values, n);
-            growth_.MakeRoom(r.timeIndices, 1);
-        } catch (const std::bad_alloc&) {
-            failure_ = AppendFailure::Memory;
-            growth_.RanOut();
-            return -1;
-        }
-        r.values.insert(r.values.end(), value, value + n);
+        r.values.insert(r.values.end(), value, value + r.ValueBytes());
         r.timeIndices.push_back(timeIndex);
         return 0;
     }
@@ -156,6 +144,27 @@ public:
     }
 
 private:
+    // Room for one more change of the record, value bytes and time index;
+    // false (failure() Memory) when memory runs out, with nothing changed.
+    bool MakeRoomForChange(SignalRecord& r)
+    {
+        try {
+            growth_.MakeRoom(r.values, static_cast<size_t>(r.ValueBytes()));
+            growth_.MakeRoom(r.timeIndices, 1);
+        } catch (const std::bad_alloc&) {
+            RanOutOfMemory();
+            return false;
+        }
+        return true;
+    }
+
+    int RanOutOfMemory()
+    {
+        failure_ = AppendFailure::Memory;
+        growth_.RanOut();
+        return -1;
+    }
+
     SignalDatabase& db_;
     const TableGrowth& growth_;
     AppendFailure failure_ = AppendFailure::None;
