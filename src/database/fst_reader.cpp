@@ -187,7 +187,7 @@ private:
 
     // A pass is read in parts at once, a child process each, up to this
     // many unless the database's load split names the threads.
-    static constexpr int kMostParts = 2;
+    static constexpr int kMostParts = 4;
 
     // Where the pass is cut into `threads` parts of about as many blocks
     // each (0: by the cores).
@@ -273,77 +273,84 @@ int FstChanges::ReadHierarchy(SignalDatabase& db, std::span<const unsigned char>
     return 0;
 }
 
-// Whether `value` is a packed value of `record`: its byte count, with the
-// cells above its width clear. A signal of no bits keeps nothing of any value.
-bool SoundPackedValue(const SignalRecord& record, std::string_view value)
-{
-    const int bytes = record.ValueBytes();
-    if (bytes == 0)
-        return true;
-    if (value.size() != static_cast<size_t>(bytes))
-        return false;
-    const int usedCells = record.width % 4;
-    return usedCells == 0 || (static_cast<unsigned char>(value.back()) >> (2 * usedCells)) == 0;
-}
-
 // Appends the changes of one read to their records as the VCD reader would
-// (digits packed, reals and strings kept as text), straight to the record
-// each handle names: the pass runs once per change.
-struct FstChanges::Pass {
-    SignalDatabase& db;
-    const std::vector<int>& recordOfHandle;  // -1 for handles not read in this pass
-    const std::vector<ValueKind>& kinds;
-    std::vector<uint64_t> lastTime;          // per handle
-    uint64_t startTime;
-    uint64_t endTime;
-    uint64_t span;                           // a hundredth of the file's time span
-    uint64_t nextPercentTime = 0;
-    int lastPercent = -1;
-    std::string failure{};
-    TableGrowth growth{};
-    ChangeAppender appender{db, growth};
-    std::vector<std::string> lastReal = std::vector<std::string>(recordOfHandle.size());  // per handle, as read
-    size_t timesBefore = db.times.size();  // the times of earlier passes
-    // The index in db.times of db.currentTime, taken once by the first
-    // change of bits at that time (a change of text before it at that time
-    // pushes the same entry); -1 until then.
-    int64_t timeIndex = -1;
-    uint64_t nextSizingPercent = kFirstSizingPercent;
+// (digits packed, reals and strings kept as text). Most come in chunks, each
+// appended at once when it fits within the load's limits and memory, else
+// change by change, which stops at the first that does not.
+struct FstChanges::Pass final : FstChangeSink {
+    // A net of the pass, at its slot in the list of handles read.
+    struct Net {
+        int record = -1;
+        ValueKind kind = ValueKind::Bits;
+        size_t valueBytes = 0;  // of a change of bits; 0 for reals, strings and signals of no bits
+        // Bits of the last value byte above the width, which a sound value
+        // keeps clear.
+        unsigned char unusedCells = 0;
+        uint64_t lastTime = 0;
+        std::string lastReal{};  // as the reader gave it
+    };
 
-    bool Take(const FstChange& change)
+    Pass(SignalDatabase& database, uint64_t start, uint64_t end)
+        : db(database),
+          startTime(start),
+          endTime(end),
+          span(end > start ? (end - start) / 100 + 1 : 0),
+          timesBefore(database.times.size())
     {
-        if (change.handle >= recordOfHandle.size() || recordOfHandle[change.handle] < 0 ||
-            change.time < lastTime[change.handle]) {
-            failure = "A block of changes in the FST file is damaged";
-            return false;
+    }
+
+    void AddNet(int record, ValueKind kind)
+    {
+        Net net{record, kind};
+        if (kind == ValueKind::Bits) {
+            const SignalRecord& r = db.records[record];
+            net.valueBytes = static_cast<size_t>(r.ValueBytes());
+            const int usedCells = r.width % 4;
+            net.unusedCells = usedCells == 0 ? 0 : static_cast<unsigned char>(0xff << (2 * usedCells));
         }
-        const int record = recordOfHandle[change.handle];
-        if (change.restated && Restates(change, record))
+        nets.push_back(std::move(net));
+    }
+
+    bool Take(const FstChunk& chunk) override
+    {
+        if (!AppendChunk(chunk))
+            return TakeEachOf(chunk);
+        if (span != 0 && chunk.times.back() >= nextPercentTime)
+            PassedPercent(chunk.times.back());
+        return true;
+    }
+
+    bool Take(const FstChange& change) override
+    {
+        Net& net = nets[change.slot];
+        if (change.time < net.lastTime)
+            return Damaged();
+        if (change.restated && Restates(change, net))
             return true;
-        lastTime[change.handle] = change.time;
+        net.lastTime = change.time;
         if (static_cast<int64_t>(change.time) != db.currentTime) {
             db.currentTime = static_cast<int64_t>(change.time);
             timeIndex = -1;
         }
         int appended = 0;
-        switch (kinds[record]) {
+        switch (net.kind) {
         case ValueKind::Bits:
-            if (!SoundPackedValue(db.records[record], change.value)) {
-                failure = "A block of changes in the FST file is damaged";
-                return false;
-            }
+            if (!Sound(net, reinterpret_cast<const unsigned char*>(change.value.data()), change.value.size()))
+                return Damaged();
             if (timeIndex < 0 && (timeIndex = appender.TimeIndex()) < 0) {
                 appended = -1;
                 break;
             }
-            appended = appender.AppendBytesAt(record, static_cast<uint32_t>(timeIndex),
+            appended = appender.AppendBytesAt(net.record, static_cast<uint32_t>(timeIndex),
                                               reinterpret_cast<const uint8_t*>(change.value.data()));
             break;
         case ValueKind::Real:
-            lastReal[change.handle] = change.value;
-            appended = appender.AppendText(record, SignalDatabase::Written::Real, change.value);
+            net.lastReal = change.value;
+            appended = appender.AppendText(net.record, SignalDatabase::Written::Real, change.value);
             break;
-        case ValueKind::Text: appended = appender.AppendText(record, SignalDatabase::Written::String, change.value); break;
+        case ValueKind::Text:
+            appended = appender.AppendText(net.record, SignalDatabase::Written::String, change.value);
+            break;
         }
         if (appended != 0) {
             const char* limit = AppendFailureText(appender.failure());
@@ -355,23 +362,104 @@ struct FstChanges::Pass {
         return true;
     }
 
+    bool Damaged()
+    {
+        failure = "A block of changes in the FST file is damaged";
+        return false;
+    }
+
+    // Whether `value` is a packed value of `net`: its byte count, with the
+    // cells above its width clear. A signal of no bits keeps nothing of any
+    // value.
+    static bool Sound(const Net& net, const unsigned char* value, size_t size)
+    {
+        return net.valueBytes == 0 || (size == net.valueBytes && (value[size - 1] & net.unusedCells) == 0);
+    }
+
+    // Appends the whole of `chunk` when it is sound and fits within the
+    // limits and the room its tables can be given; false, with nothing
+    // appended, when it does not.
+    bool AppendChunk(const FstChunk& chunk)
+    {
+        const bool continues = !db.times.empty() && static_cast<uint64_t>(db.times.back()) == chunk.times.front();
+        const size_t newTimes = chunk.times.size() - (continues ? 1 : 0);
+        if (static_cast<int64_t>(db.times.size() + newTimes) > db.loadLimits.timeStamps)
+            return false;
+        try {
+            for (const FstColumn& column : chunk.columns) {
+                const Net& net = nets[column.slot];
+                const size_t changes = column.timeIndices.size();
+                SignalRecord& r = db.records[net.record];
+                if (net.kind != ValueKind::Bits || chunk.times[column.timeIndices.front()] < net.lastTime ||
+                    int64_t{r.transitionCount()} + static_cast<int64_t>(changes) > db.loadLimits.changesPerSignal)
+                    return false;
+                for (size_t i = 0; i < changes; ++i) {
+                    if (!Sound(net, column.values + i * net.valueBytes, net.valueBytes))
+                        return false;
+                }
+                growth.MakeRoom(r.timeIndices, changes);
+                growth.MakeRoom(r.values, changes * net.valueBytes);
+            }
+            growth.MakeRoom(db.times, newTimes);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        // Within the room just made: nothing below allocates or throws.
+        const uint32_t first = static_cast<uint32_t>(db.times.size() - (continues ? 1 : 0));
+        db.times.insert(db.times.end(), chunk.times.begin() + (continues ? 1 : 0), chunk.times.end());
+        for (const FstColumn& column : chunk.columns) {
+            Net& net = nets[column.slot];
+            SignalRecord& r = db.records[net.record];
+            const size_t changes = column.timeIndices.size();
+            const size_t before = r.timeIndices.size();
+            r.timeIndices.resize(before + changes);
+            uint32_t* indices = r.timeIndices.data() + before;
+            for (size_t i = 0; i < changes; ++i)
+                indices[i] = first + column.timeIndices[i];
+            r.values.insert(r.values.end(), column.values, column.values + changes * net.valueBytes);
+            net.lastTime = chunk.times[column.timeIndices.back()];
+        }
+        db.currentTime = static_cast<int64_t>(chunk.times.back());
+        timeIndex = static_cast<int64_t>(db.times.size()) - 1;
+        return true;
+    }
+
+    // Takes the changes of `chunk` one at a time, in time order, to stop at
+    // the first that cannot be appended.
+    bool TakeEachOf(const FstChunk& chunk)
+    {
+        std::vector<size_t> next(chunk.columns.size(), 0);
+        for (uint32_t t = 0; t < chunk.times.size(); ++t) {
+            for (size_t c = 0; c < chunk.columns.size(); ++c) {
+                const FstColumn& column = chunk.columns[c];
+                const size_t bytes = nets[column.slot].valueBytes;
+                for (; next[c] < column.timeIndices.size() && column.timeIndices[next[c]] == t; ++next[c]) {
+                    const std::string_view value(reinterpret_cast<const char*>(column.values) + next[c] * bytes, bytes);
+                    if (!Take(FstChange{column.slot, false, chunk.times[t], value}))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // Whether a change the reader restated at the start of a part only
-    // repeats what `record` holds: its last value, or none at all, as the
+    // repeats what `net` holds: its last value, or none at all, as the
     // reader restates a signal's value before its first change too. Strings
     // are never restated.
-    bool Restates(const FstChange& change, int record) const
+    bool Restates(const FstChange& change, const Net& net) const
     {
         const std::string_view value = change.value;
-        const SignalRecord& r = db.records[record];
+        const SignalRecord& r = db.records[net.record];
         if (r.transitionCount() == 0)
-            return kinds[record] != ValueKind::Text;
-        switch (kinds[record]) {
+            return net.kind != ValueKind::Text;
+        switch (net.kind) {
         case ValueKind::Bits: {
             const size_t n = static_cast<size_t>(r.ValueBytes());
             return value.size() == n &&
                    std::memcmp(value.data(), r.values.data() + r.values.size() - n, n) == 0;
         }
-        case ValueKind::Real: return value == lastReal[change.handle];
+        case ValueKind::Real: return value == net.lastReal;
         case ValueKind::Text: return false;
         }
         return false;
@@ -406,10 +494,8 @@ struct FstChanges::Pass {
         const double factor = std::min(expected, kMostSizing) * kSizingMargin;
         const auto sized = [factor](size_t size) { return static_cast<size_t>(static_cast<double>(size) * factor) + 16; };
         try {
-            for (const int record : recordOfHandle) {
-                if (record < 0)
-                    continue;
-                SignalRecord& r = db.records[record];
+            for (const Net& net : nets) {
+                SignalRecord& r = db.records[net.record];
                 growth.Reserve(r.timeIndices, sized(r.timeIndices.size()));
                 growth.Reserve(r.values, sized(r.values.size()));
             }
@@ -421,6 +507,23 @@ struct FstChanges::Pass {
     static constexpr uint64_t kFirstSizingPercent = 4;
     static constexpr double kMostSizing = 16.0;    // times what a table holds: an early guess is rough
     static constexpr double kSizingMargin = 1.03;  // well within what the end's trim leaves alone
+
+    SignalDatabase& db;
+    std::vector<Net> nets;
+    uint64_t startTime;
+    uint64_t endTime;
+    uint64_t span;  // a hundredth of the file's time span
+    uint64_t nextPercentTime = 0;
+    int lastPercent = -1;
+    std::string failure;
+    TableGrowth growth;
+    ChangeAppender appender{db, growth};
+    size_t timesBefore;  // the times of earlier passes
+    // The index in db.times of db.currentTime, taken once by the first
+    // change of bits at that time (a change of text before it at that time
+    // pushes the same entry); -1 until then.
+    int64_t timeIndex = -1;
+    uint64_t nextSizingPercent = kFirstSizingPercent;
 };
 
 std::vector<uint64_t> FstChanges::ChooseSplits(int threads) const
@@ -438,29 +541,27 @@ std::vector<uint64_t> FstChanges::ChooseSplits(int threads) const
 
 int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
 {
-    std::vector<int> recordOfHandle(digitsOfHandle_.size(), -1);
+    const int64_t endTime = db.currentTime;
+    Pass pass(db, startTime_, endTime_);
     std::vector<uint32_t> handles;
     for (const int record : records) {
         if (record < 0 || record >= static_cast<int>(read_.size()) || read_[record] != 0)
             continue;
         handles.push_back(handleOfRecord_[record]);
-        recordOfHandle[handleOfRecord_[record]] = record;
+        pass.AddNet(record, kindOfRecord_[record]);
     }
     if (handles.empty())
         return 0;
 
-    const int64_t endTime = db.currentTime;
-    Pass pass{db, recordOfHandle, kindOfRecord_, std::vector<uint64_t>(recordOfHandle.size(), 0), startTime_, endTime_,
-              endTime_ > startTime_ ? (endTime_ - startTime_) / 100 + 1 : 0};
-    const std::string problem = ReadFstChanges(path_, handles, digitsOfHandle_, ChooseSplits(db.loadSplit.threads),
-                                               [&pass](const FstChange& change) { return pass.Take(change); });
+    const std::string problem =
+        ReadFstChanges(path_, handles, digitsOfHandle_, ChooseSplits(db.loadSplit.threads), pass);
     db.currentTime = endTime;
     // What was read stays, even after a failure: reading it again would
     // append the same changes twice. The step summaries are extended once
     // for all of the pass's changes, here, rather than at each.
-    for (const uint32_t handle : handles) {
-        read_[recordOfHandle[handle]] = 1;
-        db.records[recordOfHandle[handle]].SummarizeSteps();
+    for (const Pass::Net& net : pass.nets) {
+        read_[net.record] = 1;
+        db.records[net.record].SummarizeSteps();
     }
     if (!pass.failure.empty() || !problem.empty()) {
         db.message = !pass.failure.empty() ? pass.failure : problem;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "database/packed_value.h"
@@ -97,16 +99,28 @@ void PrepareChild()
 constexpr int kSilenceMilliseconds = 120'000;
 
 // What the child sends, as a run of records that each begin with a varint
-// head. A new time comes before the first change at it: head kTimeStep and
-// the time's step from the last one, or head kTimeAt and the time itself when
-// it is not later. Any other head is a change of signal handles[head -
-// kFirstSlot], followed by its packed value bytes, or for a real or string
-// by a varint length and that many bytes. Most heads, steps and values fit
-// a byte each, so a change of one bit costs two bytes.
-constexpr uint64_t kTimeStep = 0;
-constexpr uint64_t kTimeAt = 1;
-constexpr uint64_t kFirstSlot = 2;
+// head:
+// - kChunk: changes of signals of bits, as an FstChunk. The count of its
+//   times, the first time and each next one's step (at least 1); the count
+//   of its columns; for each column its slot, its count of changes, the
+//   first change's time index and each next one's step (0 or more), then the
+//   changes' packed values.
+// - kTimeStep or kTimeAt: the time of the single changes that follow, as
+//   its step from the last such time, or the time itself when not later.
+// - Any other head: a single change of signal handles[head - kFirstSlot],
+//   followed by its packed value bytes, or for a real or string by a varint
+//   length and that many bytes.
+// Most heads, steps and bit values fit a byte each, so a change of one bit
+// costs about two bytes.
+constexpr uint64_t kChunk = 0;
+constexpr uint64_t kTimeStep = 1;
+constexpr uint64_t kTimeAt = 2;
+constexpr uint64_t kFirstSlot = 3;
 constexpr size_t kMaxVarintBytes = 10;
+// The changes of a chunk, at most; it ends sooner once its values pass
+// kChunkValueBytes (a change of a wide signal may pass that alone).
+constexpr size_t kMostChunkChanges = 4096;
+constexpr size_t kChunkValueBytes = size_t{1} << 16;
 
 // Bytes of the value of a signal of `digits` bits; -1 for a value of its own
 // length (`digits` 0: a real or string).
@@ -117,7 +131,11 @@ int ValueBytesOf(uint32_t digits)
 
 class PipeWriter {
 public:
-    PipeWriter(int fd, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits) : fd_(fd)
+    // `restateTime`: the time the reader restates the signals' values at
+    // (a later part's first block begins there), else UINT64_MAX.
+    PipeWriter(int fd, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
+               uint64_t restateTime)
+        : fd_(fd), columns_(handles.size()), seen_(handles.size(), 0), restateTime_(restateTime)
     {
         for (size_t slot = 0; slot < handles.size(); ++slot) {
             const uint32_t handle = handles[slot];
@@ -127,6 +145,7 @@ public:
             digits_.resize(slotOfHandle_.size(), 0);
             digits_[handle] = handle < digits.size() ? digits[handle] : 0;
         }
+        chunkTimes_.reserve(kMostChunkChanges);
     }
 
     static void OnValue(void* self, uint64_t time, fstHandle handle, const unsigned char* value)
@@ -135,7 +154,7 @@ public:
         const uint32_t digits = writer.DigitsOf(handle);
         const char* text = reinterpret_cast<const char*>(value);
         if (digits == 0) {
-            writer.Put(time, handle, value, std::strlen(text));
+            writer.PutSingle(time, handle, value, std::strlen(text));
             return;
         }
         // The child packs the digits as the database keeps them, which is
@@ -143,7 +162,7 @@ public:
         if (digits == 1) {
             uint8_t cell = 0;
             vcd::PackDigits(std::string_view(text, text[0] != 0 ? 1 : 0), 1, &cell, 1);
-            writer.Put(time, handle, &cell, 1);
+            writer.PutBits(time, handle, &cell, 1);
             return;
         }
         const size_t length = strnlen(text, digits);
@@ -152,31 +171,30 @@ public:
             writer.packed_.resize(static_cast<size_t>(bytes));
         std::memset(writer.packed_.data(), 0, static_cast<size_t>(bytes));
         vcd::PackDigits(std::string_view(text, length), static_cast<int>(digits), writer.packed_.data(), bytes);
-        writer.Put(time, handle, writer.packed_.data(), static_cast<size_t>(bytes));
+        writer.PutBits(time, handle, writer.packed_.data(), static_cast<size_t>(bytes));
     }
 
     static void OnText(void* self, uint64_t time, fstHandle handle, const unsigned char* value, uint32_t length)
     {
         auto& writer = *static_cast<PipeWriter*>(self);
         writer.DigitsOf(handle);
-        writer.Put(time, handle, value, length);
+        writer.PutSingle(time, handle, value, length);
     }
 
-    void Flush()
+    // Sends all that is kept.
+    void Finish()
     {
-        const unsigned char* p = buffer_;
-        while (used_ > 0) {
-            const ssize_t n = ::write(fd_, p, used_);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ::_exit(kCannotWrite);
-            p += n;
-            used_ -= static_cast<size_t>(n);
-        }
+        PutChunk();
+        Flush();
     }
 
 private:
+    // The changes of one signal in the chunk being gathered.
+    struct Column {
+        std::vector<uint32_t> timeIndices;
+        std::vector<unsigned char> values;
+    };
+
     // The bit count of a signal asked for; the reader handing on any other
     // signal has read a damaged block.
     uint32_t DigitsOf(fstHandle handle) const
@@ -186,8 +204,37 @@ private:
         return digits_[handle];
     }
 
-    void Put(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
+    // A change of bits joins the chunk, unless it is a value the reader
+    // restates, which the viewer weighs by itself.
+    void PutBits(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
     {
+        const uint32_t slot = slotOfHandle_[handle] - kFirstSlot;
+        if (time == restateTime_ && seen_[slot] == 0) {
+            PutSingle(time, handle, value, length);
+            return;
+        }
+        seen_[slot] = 1;
+        if (chunkTimes_.empty() || chunkTimes_.back() != time) {
+            // A chunk's times ascend; a damaged block's need not.
+            if (!chunkTimes_.empty() && time < chunkTimes_.back())
+                PutChunk();
+            chunkTimes_.push_back(time);
+        }
+        Column& column = columns_[slot];
+        if (column.timeIndices.empty())
+            active_.push_back(slot);
+        column.timeIndices.push_back(static_cast<uint32_t>(chunkTimes_.size() - 1));
+        column.values.insert(column.values.end(), value, value + length);
+        chunkValueBytes_ += length;
+        if (++chunkChanges_ == kMostChunkChanges || chunkValueBytes_ >= kChunkValueBytes)
+            PutChunk();
+    }
+
+    // A change sent by itself, after the chunk gathered so far.
+    void PutSingle(uint64_t time, fstHandle handle, const unsigned char* value, size_t length)
+    {
+        seen_[slotOfHandle_[handle] - kFirstSlot] = 1;
+        PutChunk();
         if (time != time_ || !timeSent_) {
             if (timeSent_ && time > time_) {
                 Varint(kTimeStep);
@@ -203,6 +250,49 @@ private:
         if (digits_[handle] == 0)
             Varint(length);
         Append(value, length);
+    }
+
+    void PutChunk()
+    {
+        if (chunkTimes_.empty())
+            return;
+        Varint(kChunk);
+        Varint(chunkTimes_.size());
+        Varint(chunkTimes_[0]);
+        for (size_t i = 1; i < chunkTimes_.size(); ++i)
+            Varint(chunkTimes_[i] - chunkTimes_[i - 1]);
+        Varint(active_.size());
+        for (const uint32_t slot : active_) {
+            Column& column = columns_[slot];
+            Varint(slot);
+            Varint(column.timeIndices.size());
+            uint32_t last = 0;
+            for (const uint32_t index : column.timeIndices) {
+                Varint(index - last);
+                last = index;
+            }
+            Append(column.values.data(), column.values.size());
+            column.timeIndices.clear();
+            column.values.clear();
+        }
+        active_.clear();
+        chunkTimes_.clear();
+        chunkChanges_ = 0;
+        chunkValueBytes_ = 0;
+    }
+
+    void Flush()
+    {
+        const unsigned char* p = buffer_;
+        while (used_ > 0) {
+            const ssize_t n = ::write(fd_, p, used_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ::_exit(kCannotWrite);
+            p += n;
+            used_ -= static_cast<size_t>(n);
+        }
     }
 
     void Varint(uint64_t value)
@@ -239,9 +329,18 @@ private:
     std::vector<uint32_t> digits_;        // per handle, as ReadFstChanges takes them
     unsigned char buffer_[1 << 16];
     size_t used_ = 0;
-    uint64_t time_ = 0;  // of the last change sent
+    uint64_t time_ = 0;  // of the last single change sent
     bool timeSent_ = false;
     std::vector<uint8_t> packed_;  // the value being sent, packed
+    // The chunk being gathered: its times, its columns by slot, and the
+    // slots that have changes in it, in the order of their first.
+    std::vector<uint64_t> chunkTimes_;
+    std::vector<Column> columns_;
+    std::vector<uint32_t> active_;
+    size_t chunkChanges_ = 0;
+    size_t chunkValueBytes_ = 0;
+    std::vector<uint8_t> seen_;  // per slot: it had a change in this part
+    uint64_t restateTime_;
 };
 
 // Times [first, last] of one part of the pass: the reader reads the blocks
@@ -285,9 +384,10 @@ void CloseInherited(std::initializer_list<int> keep)
         fstReaderSetUnlimitedTimeRange(reader);
     else
         fstReaderSetLimitTimeRange(reader, part.first, part.last);
-    static PipeWriter writer(out, handles, digits);
+    // A later part's first block begins one before the part's times.
+    static PipeWriter writer(out, handles, digits, part.first > 0 ? part.first - 1 : UINT64_MAX);
     const int iterated = fstReaderIterBlocks2(reader, PipeWriter::OnValue, PipeWriter::OnText, &writer, nullptr);
-    writer.Flush();
+    writer.Finish();
     ::_exit(iterated != 0 ? 0 : kCannotOpen);
 }
 
@@ -296,12 +396,13 @@ void CloseInherited(std::initializer_list<int> keep)
 // the next read continues it.
 class PipeReader {
 public:
-    PipeReader(const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
-               const std::function<bool(const FstChange&)>& take)
-        : handles_(handles), partOfLast_(handles.size(), 0), take_(take), buffer_(1 << 20)
+    PipeReader(const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits, FstChangeSink& sink)
+        : partOfLast_(handles.size(), 0), sink_(sink), buffer_(1 << 20)
     {
         for (const uint32_t handle : handles)
             valueBytes_.push_back(ValueBytesOf(handle < digits.size() ? digits[handle] : 0));
+        times_.reserve(kMostChunkChanges);
+        timeIndices_.reserve(kMostChunkChanges);
     }
 
     // The changes that follow are part `part` (from 0) of the pass, which
@@ -315,7 +416,7 @@ public:
     }
 
     // Room for the next read, after what is kept. The buffer grows only as
-    // a kept change fills it (a value may be longer than the buffer), so a
+    // a kept record fills it (a value may be longer than the buffer), so a
     // damaged length costs no more than the bytes that really come.
     unsigned char* Room(size_t& size)
     {
@@ -325,8 +426,9 @@ public:
         return buffer_.data() + kept_;
     }
 
-    // Hands on the whole changes of what is kept and the `size` bytes just
-    // read into Room(); false when a record is malformed or `take` said stop.
+    // Hands on the whole records of what is kept and the `size` bytes just
+    // read into Room(); false when a record is malformed or the sink said
+    // stop.
     bool Take(size_t size)
     {
         const unsigned char* data = buffer_.data();
@@ -339,6 +441,14 @@ public:
             uint64_t number = 0;
             if ((read = Varint(data, end, next, head)) != Read::Whole)
                 break;
+            if (head == kChunk) {
+                if ((read = ReadChunk(data, end, next)) != Read::Whole)
+                    break;
+                if (!HandOnChunk())
+                    return false;
+                at = next;
+                continue;
+            }
             if (head == kTimeStep || head == kTimeAt) {
                 if ((read = Varint(data, end, next, number)) != Read::Whole)
                     break;
@@ -346,9 +456,9 @@ public:
                 at = next;
                 continue;
             }
-            if (head - kFirstSlot >= handles_.size())
+            if (head - kFirstSlot >= valueBytes_.size())
                 return false;
-            const size_t slot = head - kFirstSlot;
+            const uint32_t slot = static_cast<uint32_t>(head - kFirstSlot);
             uint64_t length = static_cast<uint64_t>(valueBytes_[slot]);
             if (valueBytes_[slot] < 0 && (read = Varint(data, end, next, length)) != Read::Whole)
                 break;
@@ -357,7 +467,7 @@ public:
             const std::string_view value(reinterpret_cast<const char*>(data + next), length);
             const bool restated = part_ > 0 && partOfLast_[slot] != part_ && time_ == partBegins_;
             partOfLast_[slot] = part_;
-            if (!take_(FstChange{handles_[slot], time_, value, restated}))
+            if (!sink_.Take(FstChange{slot, restated, time_, value}))
                 return false;
             at = next + length;
         }
@@ -391,24 +501,85 @@ private:
         return Read::Malformed;
     }
 
-    const std::vector<uint32_t>& handles_;
-    std::vector<int> valueBytes_;  // per slot, ValueBytesOf its handle's digits
+    // The chunk after its head at `at` into times_, timeIndices_ and
+    // columns_; Malformed when it breaks the chunk's rules.
+    Read ReadChunk(const unsigned char* data, size_t end, size_t& at)
+    {
+        uint64_t count = 0;
+        uint64_t number = 0;
+        Read read = Read::Whole;
+        if ((read = Varint(data, end, at, count)) != Read::Whole)
+            return read;
+        if (count == 0 || count > kMostChunkChanges)
+            return Read::Malformed;
+        times_.clear();
+        for (uint64_t i = 0; i < count; ++i) {
+            if ((read = Varint(data, end, at, number)) != Read::Whole)
+                return read;
+            if (i == 0) {
+                times_.push_back(number);
+                continue;
+            }
+            if (number == 0 || number > UINT64_MAX - times_.back())
+                return Read::Malformed;
+            times_.push_back(times_.back() + number);
+        }
+        uint64_t columnCount = 0;
+        if ((read = Varint(data, end, at, columnCount)) != Read::Whole)
+            return read;
+        if (columnCount == 0 || columnCount > valueBytes_.size())
+            return Read::Malformed;
+        timeIndices_.clear();
+        columns_.clear();
+        for (uint64_t c = 0; c < columnCount; ++c) {
+            uint64_t slot = 0;
+            uint64_t changes = 0;
+            if ((read = Varint(data, end, at, slot)) != Read::Whole)
+                return read;
+            if (slot >= valueBytes_.size() || valueBytes_[slot] <= 0)
+                return Read::Malformed;
+            if ((read = Varint(data, end, at, changes)) != Read::Whole)
+                return read;
+            if (changes == 0 || changes > kMostChunkChanges - timeIndices_.size())
+                return Read::Malformed;
+            uint64_t index = 0;
+            for (uint64_t i = 0; i < changes; ++i) {
+                if ((read = Varint(data, end, at, number)) != Read::Whole)
+                    return read;
+                if (number >= count - index)
+                    return Read::Malformed;
+                index += number;
+                timeIndices_.push_back(static_cast<uint32_t>(index));
+            }
+            const uint64_t bytes = changes * static_cast<uint64_t>(valueBytes_[slot]);
+            if (end - at < bytes)
+                return Read::Cut;
+            columns_.push_back(FstColumn{static_cast<uint32_t>(slot),
+                                         std::span<const uint32_t>(timeIndices_).last(changes), data + at});
+            at += bytes;
+        }
+        return Read::Whole;
+    }
+
+    bool HandOnChunk()
+    {
+        for (const FstColumn& column : columns_)
+            partOfLast_[column.slot] = part_;
+        return sink_.Take(FstChunk{times_, columns_});
+    }
+
+    std::vector<int> valueBytes_;       // per slot, ValueBytesOf its handle's digits
     std::vector<uint32_t> partOfLast_;  // per slot, the part of its last change
     uint32_t part_ = 0;
     uint64_t partBegins_ = 0;
-    const std::function<bool(const FstChange&)>& take_;
+    FstChangeSink& sink_;
     std::vector<unsigned char> buffer_;
-    size_t kept_ = 0;  // bytes at the buffer's front: the start of a record cut by a read
-    uint64_t time_ = 0;  // of the changes that follow
-};
-
-// A child reading one part of the pass, and what it sent that waits for
-// the parts before it.
-struct PartChild {
-    pid_t pid = -1;
-    int fd = -1;  // the pipe's end to read; -1 once it ended
-    std::vector<std::vector<unsigned char>> waiting;
-    size_t handedOn = 0;  // chunks of `waiting` handed on (and freed)
+    size_t kept_ = 0;    // bytes at the buffer's front: the start of a record cut by a read
+    uint64_t time_ = 0;  // of the single changes that follow
+    // The chunk read last (its columns' values lie in the buffer).
+    std::vector<uint64_t> times_;
+    std::vector<uint32_t> timeIndices_;
+    std::vector<FstColumn> columns_;
 };
 
 constexpr size_t kWaitingChunk = 1 << 20;
@@ -417,6 +588,27 @@ constexpr size_t kWaitingChunk = 1 << 20;
 // 12 MiB keeps the child busy while the viewer takes the parts before as
 // well as more would, and holds little of the later part in the viewer.
 constexpr size_t kMostWaitingChunks = 12;
+
+struct Unmap {
+    void operator()(unsigned char* bytes) const { ::munmap(bytes, kWaitingChunk); }
+};
+
+// What a later part sent, in a mapping of its own: freed, it goes back to
+// the system at once, where the heap would keep it until the pass ends,
+// adding the parts' waiting to the peak the tables reach at the end.
+struct WaitingChunk {
+    std::unique_ptr<unsigned char, Unmap> bytes;
+    size_t size = 0;
+};
+
+// A child reading one part of the pass, and what it sent that waits for
+// the parts before it.
+struct PartChild {
+    pid_t pid = -1;
+    int fd = -1;  // the pipe's end to read; -1 once it ended
+    std::vector<WaitingChunk> waiting;
+    size_t handedOn = 0;  // chunks of `waiting` handed on (and freed)
+};
 
 // Starts a child reading `part`; false when the system refuses.
 bool StartChild(const std::string& path, const std::vector<uint32_t>& handles, const std::vector<uint32_t>& digits,
@@ -448,18 +640,18 @@ bool StartChild(const std::string& path, const std::vector<uint32_t>& handles, c
 // its pipe ended.
 bool ReadWaiting(PartChild& child)
 {
-    if (child.waiting.empty() || child.waiting.back().size() == kWaitingChunk) {
-        child.waiting.emplace_back();
-        child.waiting.back().reserve(kWaitingChunk);
+    if (child.waiting.empty() || child.waiting.back().size == kWaitingChunk) {
+        void* bytes = ::mmap(nullptr, kWaitingChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes == MAP_FAILED)
+            throw std::bad_alloc();
+        child.waiting.push_back(WaitingChunk{std::unique_ptr<unsigned char, Unmap>(static_cast<unsigned char*>(bytes))});
     }
-    std::vector<unsigned char>& chunk = child.waiting.back();
-    const size_t used = chunk.size();
-    chunk.resize(kWaitingChunk);
+    WaitingChunk& chunk = child.waiting.back();
     ssize_t n = 0;
     do {
-        n = ::read(child.fd, chunk.data() + used, kWaitingChunk - used);
+        n = ::read(child.fd, chunk.bytes.get() + chunk.size, kWaitingChunk - chunk.size);
     } while (n < 0 && errno == EINTR);
-    chunk.resize(used + static_cast<size_t>(n > 0 ? n : 0));
+    chunk.size += static_cast<size_t>(n > 0 ? n : 0);
     return n > 0;
 }
 
@@ -467,7 +659,7 @@ bool ReadWaiting(PartChild& child)
 
 std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>& handles,
                            const std::vector<uint32_t>& digits, const std::vector<uint64_t>& splits,
-                           const std::function<bool(const FstChange&)>& take)
+                           FstChangeSink& sink)
 {
     const std::string damaged = "A block of changes in the FST file is damaged";
     // Part k reads the blocks from the one beginning at splits[k - 1]: its
@@ -484,7 +676,7 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
         started = StartChild(path, handles, digits, part, children[k]);
     }
 
-    PipeReader reader(handles, digits, take);
+    PipeReader reader(handles, digits, sink);
     bool streamSound = started;
     bool stuck = false;
     size_t current = 0;  // the part being handed on; the later ones wait
@@ -494,16 +686,16 @@ std::string ReadFstChanges(const std::string& path, const std::vector<uint32_t>&
         try {
             // What waited is handed on, through the reader's buffer.
             for (; part.handedOn < part.waiting.size() && streamSound; ++part.handedOn) {
-                std::vector<unsigned char>& chunk = part.waiting[part.handedOn];
-                for (size_t at = 0; at < chunk.size() && streamSound;) {
+                WaitingChunk& chunk = part.waiting[part.handedOn];
+                for (size_t at = 0; at < chunk.size && streamSound;) {
                     size_t room = 0;
                     unsigned char* into = reader.Room(room);
-                    const size_t n = std::min(room, chunk.size() - at);
-                    std::memcpy(into, chunk.data() + at, n);
+                    const size_t n = std::min(room, chunk.size - at);
+                    std::memcpy(into, chunk.bytes.get() + at, n);
                     at += n;
                     streamSound = reader.Take(n);
                 }
-                std::vector<unsigned char>().swap(chunk);
+                chunk = WaitingChunk{};
             }
             if (!streamSound)
                 break;

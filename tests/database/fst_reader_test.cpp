@@ -328,6 +328,62 @@ TEST(FstReader, PassReadInPartsAtOnceGivesEachChangeOnce)
     }
 }
 
+TEST(FstReader, PassLongerThanTheStreamsRunsReadsBackWhole)
+{
+    // Three nets change together at every time, so a run of changes that
+    // ends after a count of changes ends between two nets of one time. Over
+    // the first 1000 ns a wide bus changes too, before them: a few of its
+    // values fill a run, which then ends inside their time, and its values
+    // are longer than one read from the pipe holds of them. Blocks start at
+    // every 1000 ns.
+    const std::string path = TempPath("long.fst");
+    constexpr int kBusWidth = 20000;
+    std::map<std::string, std::string> written;  // net -> "time value" lines
+    {
+        void* writer = fstWriterCreate(path.c_str(), 1);
+        ASSERT_NE(writer, nullptr);
+        fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
+        const fstHandle nets[] = {fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "a", 0),
+                                  fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "b", 0),
+                                  fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "c", 0)};
+        const fstHandle bus = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, kBusWidth, "bus", 0);
+        fstWriterSetUpscope(writer);
+        for (uint64_t t = 0; t < 3000; ++t) {
+            fstWriterEmitTimeChange(writer, t);
+            if (t > 0 && t % 1000 == 0)
+                fstWriterFlushContext(writer);
+            if (t < 1000 && t % 20 == 0) {
+                std::string value(kBusWidth, '0');
+                for (int bit = 0; bit < kBusWidth; ++bit)
+                    value[static_cast<size_t>(bit)] = "01xz"[(bit + static_cast<int>(t)) % 4];
+                fstWriterEmitValueChange(writer, bus, value.c_str());
+                written["bus"] += std::to_string(t) + " " + value + "\n";
+            }
+            for (int n = 0; n < 3; ++n) {
+                const char* value = (t + static_cast<uint64_t>(n)) % 3 == 0 ? "0" : t % 7 == 0 ? "x" : "1";
+                fstWriterEmitValueChange(writer, nets[n], value);
+                written[std::string(1, static_cast<char>('a' + n))] += std::to_string(t) + " " + value + "\n";
+            }
+        }
+        fstWriterClose(writer);
+    }
+    ASSERT_GE(CheckFstFile(path).splitTimes.size(), 1u) << "the writer no longer starts a block where asked";
+
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE("parts: " + std::to_string(threads));
+        SignalDatabase db;
+        db.loadSplit.threads = threads;
+        ASSERT_EQ(db.LoadVcd(path), 0) << db.message;
+        ASSERT_EQ(db.LoadChanges(VariableNodes(db)), 0) << db.message;
+        EXPECT_EQ(db.times.size(), 3000u);
+        for (const auto& [net, changes] : written) {
+            const int node = NodeNamed(db, net);
+            ASSERT_GE(node, 0) << net;
+            EXPECT_TRUE(ChangesOf(db, node) == changes) << net;
+        }
+    }
+}
+
 TEST(FstReader, PassStoppedByALoadLimitKeepsTheChangesBeforeIt)
 {
     // Bits and a real change at the same times; five times in all, and at
