@@ -20,6 +20,7 @@
 #include "database/fst_format.h"
 #include "database/fst_hierarchy.h"
 #include "database/fst_value_pass.h"
+#include "database/load_memory_budget.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
 
@@ -157,10 +158,12 @@ private:
 // The changes of an FST file, read a set of nets at a time.
 class FstChanges final : public ChangeSource {
 public:
-    // `unpacked`: the descriptor behind `path` when it is an unpacked copy
-    // (closed with the reader), else -1.
-    FstChanges(std::string path, int unpacked, const FstFileCheck& header)
-        : path_(std::move(path)),
+    // `name`: the file as messages name it. `unpacked`: the descriptor
+    // behind `path` when it is an unpacked copy (closed with the reader),
+    // else -1.
+    FstChanges(std::string name, std::string path, int unpacked, const FstFileCheck& header)
+        : name_(std::move(name)),
+          path_(std::move(path)),
           unpacked_(unpacked),
           startTime_(header.startTime),
           endTime_(header.endTime),
@@ -193,6 +196,7 @@ private:
     // each (0: by the cores).
     std::vector<uint64_t> ChooseSplits(int threads) const;
 
+    std::string name_;
     std::string path_;
     int unpacked_;
     uint64_t startTime_;
@@ -295,6 +299,8 @@ struct FstChanges::Pass final : FstChangeSink {
           startTime(start),
           endTime(end),
           span(end > start ? (end - start) / 100 + 1 : 0),
+          budget(database.loadLimits.memoryBytes),
+          growth{2.0, &budget},
           timesBefore(database.times.size())
     {
     }
@@ -354,7 +360,10 @@ struct FstChanges::Pass final : FstChangeSink {
         }
         if (appended != 0) {
             const char* limit = AppendFailureText(appender.failure());
-            failure = limit != nullptr ? limit : "Not enough memory";
+            if (limit != nullptr)
+                failure = limit;
+            else
+                ranOutOfMemory = true;
             return false;
         }
         if (span != 0 && change.time >= nextPercentTime)
@@ -493,7 +502,17 @@ struct FstChanges::Pass final : FstChangeSink {
     {
         const double factor = std::min(expected, kMostSizing) * kSizingMargin;
         const auto sized = [factor](size_t size) { return static_cast<size_t>(static_cast<double>(size) * factor) + 16; };
+        // A guess that would pass the load's memory budget is left out: the
+        // tables may never need that much.
+        size_t bytes = (sized(db.times.size() - timesBefore) - (db.times.size() - timesBefore)) * sizeof(int64_t);
+        for (const Net& net : nets) {
+            const SignalRecord& r = db.records[net.record];
+            bytes += (sized(r.timeIndices.size()) - r.timeIndices.size()) * sizeof(uint32_t) +
+                     (sized(r.values.size()) - r.values.size());
+        }
         try {
+            if (budget.Left() < static_cast<int64_t>(bytes))
+                return;
             for (const Net& net : nets) {
                 SignalRecord& r = db.records[net.record];
                 growth.Reserve(r.timeIndices, sized(r.timeIndices.size()));
@@ -515,7 +534,9 @@ struct FstChanges::Pass final : FstChangeSink {
     uint64_t span;  // a hundredth of the file's time span
     uint64_t nextPercentTime = 0;
     int lastPercent = -1;
-    std::string failure;
+    std::string failure;  // what stopped the pass, but memory
+    bool ranOutOfMemory = false;
+    LoadMemoryBudget budget;
     TableGrowth growth;
     ChangeAppender appender{db, growth};
     size_t timesBefore;  // the times of earlier passes
@@ -563,6 +584,11 @@ int FstChanges::ReadChanges(SignalDatabase& db, const std::vector<int>& records)
         read_[net.record] = 1;
         db.records[net.record].SummarizeSteps();
     }
+    if (pass.ranOutOfMemory || pass.budget.exhausted()) {
+        // Whatever change the pass stopped at, memory is what ran out.
+        db.message = "Not enough memory to load " + name_;
+        return -1;
+    }
     if (!pass.failure.empty() || !problem.empty()) {
         db.message = !pass.failure.empty() ? pass.failure : problem;
         return -1;
@@ -599,7 +625,7 @@ int SignalDatabase::LoadFst(const std::string& path)
         message = check.problem;
         return -1;
     }
-    auto changes = std::make_unique<FstChanges>(readPath, unpacked, check);
+    auto changes = std::make_unique<FstChanges>(path, readPath, unpacked, check);
     std::vector<unsigned char> hierarchy;
     const int fd = ::open(readPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

@@ -425,6 +425,55 @@ TEST(FstReader, PassStoppedByALoadLimitKeepsTheChangesBeforeIt)
     }
 }
 
+TEST(FstReader, PassFailsOncePastTheLoadMemoryBudget)
+{
+    // A net of 2^20 bits: each of its 100 changes takes 256 KiB, 25 MiB in
+    // all, over two blocks.
+    const std::string path = TempPath("wide.fst");
+    constexpr int kWidth = 1 << 20;
+    {
+        void* writer = fstWriterCreate(path.c_str(), 1);
+        ASSERT_NE(writer, nullptr);
+        fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
+        const fstHandle wide = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, kWidth, "wide", 0);
+        fstWriterSetUpscope(writer);
+        std::string value(kWidth, '0');
+        for (uint64_t t = 0; t < 100; ++t) {
+            fstWriterEmitTimeChange(writer, t);
+            if (t == 50)
+                fstWriterFlushContext(writer);
+            value[t] = '1';
+            fstWriterEmitValueChange(writer, wide, value.c_str());
+        }
+        fstWriterClose(writer);
+    }
+
+    struct Case {
+        int64_t budgetBytes;
+        int threads;
+        bool fits;
+    };
+    for (const Case& c : {Case{8 << 20, 1, false}, Case{8 << 20, 2, false}, Case{int64_t{1} << 30, 2, true}}) {
+        SCOPED_TRACE("budget " + std::to_string(c.budgetBytes) + ", parts " + std::to_string(c.threads));
+        SignalDatabase db;
+        db.loadSplit.threads = c.threads;
+        db.loadLimits.memoryBytes = c.budgetBytes;
+        ASSERT_EQ(db.LoadVcd(path), 0) << db.message;
+        const int node = NodeNamed(db, "wide");
+        ASSERT_GE(node, 0);
+        const SignalRecord& r = db.records[db.nodes[node].record];
+        if (c.fits) {
+            EXPECT_EQ(db.LoadChanges({node}), 0) << db.message;
+            EXPECT_EQ(r.transitionCount(), 100);
+        } else {
+            EXPECT_EQ(db.LoadChanges({node}), -1);
+            EXPECT_EQ(db.message, "Not enough memory to load " + path);
+            EXPECT_LT(r.transitionCount(), 100);
+        }
+        EXPECT_EQ(r.values.size(), static_cast<size_t>(r.transitionCount()) * r.ValueBytes());
+    }
+}
+
 // Offset of the first block of type `type` in an FST file, -1 if none.
 int64_t BlockOffset(const std::vector<char>& fst, int type)
 {
