@@ -6,6 +6,7 @@
 // run of any length is told by a few summaries. Only complete blocks are
 // summarised; changes past the last one are read one by one.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     int Levels() const { return static_cast<int>(levels_.size()); }
     // Changes in one block of `level`.
     static size_t BlockChanges(int level) { return kLeafChanges << (2 * level); }
+    // The block of `level` that holds change `change`.
+    static size_t BlockOf(int level, size_t change) { return change >> (std::countr_zero(kLeafChanges) + 2 * level); }
     size_t Blocks(int level) const { return levels_[level].size(); }
     // The steps of block `block` of `level`: from each change's predecessor
     // to it (the first change of a record counts as a step to itself).

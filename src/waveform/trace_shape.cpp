@@ -249,31 +249,54 @@ int CodeOf(const SignalRecord& record, int i)
     return record.ValueAt(i).Cell(0);
 }
 
+// The level of the smallest block that could hold `changes` changes, at most
+// the summary's top level.
+int LevelHolding(const StepSummary& summary, size_t changes)
+{
+    const size_t leaves = (changes + StepSummary::kLeafChanges - 1) / StepSummary::kLeafChanges;
+    return std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1);
+}
+
 // The last index, at most `last`, such that every change from i to it takes
-// a step of `quiet`, as far as one block of the record's summaries tells;
-// i - 1 when none does. The leaf that holds i is asked first, as every larger
-// block holds its steps too; then the smallest block that could reach `last`
-// and those below it.
+// a step of `quiet`, as far as the record's summaries tell; i - 1 when none
+// does. The leaf that holds i is asked first, as every larger block holds its
+// steps too; then the smallest block holding i that could reach `last` and
+// those below it. From the end of a quiet block on, the blocks that follow are
+// asked in turn, the largest that start there first, so a stretch across
+// block boundaries costs summaries only, not a change read at each boundary.
 int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 {
-    auto quietEnd = [&](int level) {
-        const size_t size = StepSummary::BlockChanges(level);
-        const size_t block = static_cast<size_t>(i) / size;
+    auto quietEnd = [&](int level, size_t from) {
+        const size_t block = StepSummary::BlockOf(level, from);
         if (block >= summary.Blocks(level) || (summary.Steps(level, block) & ~quiet) != 0)
-            return i - 1;
-        return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), (block + 1) * size - 1));
+            return -1;
+        const size_t blockEnd = (block + 1) * StepSummary::BlockChanges(level) - 1;
+        return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), blockEnd));
     };
-    const int leafEnd = quietEnd(0);
-    if (leafEnd < i || leafEnd == last)
-        return leafEnd;
-    const size_t leaves = (static_cast<size_t>(last - i) + StepSummary::kLeafChanges) / StepSummary::kLeafChanges;
-    for (int level = std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1); level > 0;
-         --level) {
-        const int end = quietEnd(level);
-        if (end >= i)
-            return end;
+    const size_t start = static_cast<size_t>(i);
+    int end = quietEnd(0, start);
+    if (end < 0)
+        return i - 1;
+    for (int level = LevelHolding(summary, static_cast<size_t>(last) - start + 1); level > 0 && end < last; --level) {
+        const int reached = quietEnd(level, start);
+        if (reached >= 0) {
+            end = reached;
+            break;
+        }
     }
-    return leafEnd;
+    while (end < last) {
+        // `end` closes a block here, so the blocks that follow start at end + 1.
+        const size_t from = static_cast<size_t>(end) + 1;
+        const int aligned = (std::countr_zero(from) - std::countr_zero(StepSummary::kLeafChanges)) / 2;
+        int level = std::min(aligned, LevelHolding(summary, static_cast<size_t>(last) - from + 1));
+        int reached = -1;
+        for (; level >= 0 && reached < 0; --level)
+            reached = quietEnd(level, from);
+        if (reached < 0)
+            break;
+        end = reached;
+    }
+    return end;
 }
 
 // One column's transitions [first, last] for the 1-bit rules, reduced to those
@@ -284,9 +307,11 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 // out unread too when it ends in a state the column was in since it last drew
 // something, or in one that the state before it steps to drawing nothing new:
 // so a long run of one repeated value, or of x and z alternating, costs a few
-// summaries, not its length.
-void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals, int x, int first,
-                      int last, int before, OneBitWriter& writer, std::vector<int>& kept)
+// summaries, not its length. Inlined by force: left to itself, GCC calls it
+// once per column, which slows the columns of one change each.
+[[gnu::always_inline]] inline void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals,
+                                                    int x, int first, int last, int before, OneBitWriter& writer,
+                                                    std::vector<int>& kept)
 {
     constexpr int kShortestSkip = 4;  // a shorter stretch is read faster than looked up
     kept.clear();
