@@ -189,8 +189,11 @@ private:
     struct Pass;
 
     // A pass is read in parts at once, a child process each, up to this
-    // many unless the database's load split names the threads.
-    static constexpr int kMostParts = 4;
+    // many unless the database's load split names the threads. The viewer
+    // takes the first part as its child reads it, the others from what they
+    // sent meanwhile, so the shorter the first part the sooner the pass
+    // ends; past six parts that gained little.
+    static constexpr int kMostParts = 6;
 
     // Where the pass is cut into `threads` parts of about as many blocks
     // each (0: by the cores).

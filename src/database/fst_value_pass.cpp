@@ -160,8 +160,12 @@ public:
         // The child packs the digits as the database keeps them, which is
         // fewer bytes through the pipe and less work for the viewer.
         if (digits == 1) {
-            uint8_t cell = 0;
-            vcd::PackDigits(std::string_view(text, text[0] != 0 ? 1 : 0), 1, &cell, 1);
+            // Most are 0 or 1, whose cell is the digit's low bit.
+            uint8_t cell = static_cast<uint8_t>(text[0] & 1);
+            if (text[0] != '0' && text[0] != '1') {
+                cell = 0;
+                vcd::PackDigits(std::string_view(text, text[0] != 0 ? 1 : 0), 1, &cell, 1);
+            }
             writer.PutBits(time, handle, &cell, 1);
             return;
         }
@@ -224,7 +228,10 @@ private:
         if (column.timeIndices.empty())
             active_.push_back(slot);
         column.timeIndices.push_back(static_cast<uint32_t>(chunkTimes_.size() - 1));
-        column.values.insert(column.values.end(), value, value + length);
+        if (length == 1)
+            column.values.push_back(value[0]);
+        else
+            column.values.insert(column.values.end(), value, value + length);
         chunkValueBytes_ += length;
         if (++chunkChanges_ == kMostChunkChanges || chunkValueBytes_ >= kChunkValueBytes)
             PutChunk();
@@ -489,6 +496,11 @@ private:
     // Malformed when it runs past ten bytes.
     static Read Varint(const unsigned char* data, size_t end, size_t& at, uint64_t& value)
     {
+        // Most are a byte.
+        if (at < end && data[at] < 0x80) {
+            value = data[at++];
+            return Read::Whole;
+        }
         value = 0;
         for (size_t n = 0; n < kMaxVarintBytes; ++n) {
             if (at == end)
