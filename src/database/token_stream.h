@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "database/byte_source.h"
 #include "database/mapped_memory.h"
 #include "database/signal_database.h"
@@ -142,11 +146,23 @@ private:
         return true;
     }
 
-    // The first separator at or after `p`, eight bytes at a time: bytes
-    // below '!' are rare inside tokens, and the data ends in a separator.
+    // The first separator at or after `p`, sixteen bytes at a time: bytes
+    // below '!' are rare inside tokens, and the data ends in a separator
+    // followed by the padding.
     static const char* TokenEnd(const char* p)
     {
         for (;;) {
+#if defined(__SSE2__)
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // A byte below '!' is one the unsigned max with '!' changes.
+            const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8('!')), bytes);
+            const unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(low)) & 0xFFFF;
+            if (mask == 0) {
+                p += 16;
+                continue;
+            }
+            p += std::countr_zero(mask);
+#else
             uint64_t eight;
             std::memcpy(&eight, p, 8);
             const uint64_t low = (eight - 0x2121212121212121ull) & ~eight & 0x8080808080808080ull;
@@ -155,6 +171,7 @@ private:
                 continue;
             }
             p += std::countr_zero(low) >> 3;
+#endif
             if (kSeparator[static_cast<unsigned char>(*p)])
                 return p;
             ++p;  // a control character inside the token
