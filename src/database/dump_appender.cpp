@@ -1,27 +1,54 @@
 // The one-thread reader's dump sink: sizing and emptying the staging slots.
 #include "database/dump_appender.h"
 
+#include <cstring>
 
 namespace vcd {
 
 void DumpAppender::StartStaging()
 {
     const size_t records = db_.records.size();
-    stageBytes_.resize(records);
+    slots_.assign(records, Slot{});
+    // Bytes of a change of every staged record together. A design of very
+    // many signals stages those of up to 16 bits alone, whose slots take no
+    // more than a few time indices' room.
+    auto stagedBytes = [this, records](int maxBytes) {
+        size_t bytes = 0;
+        for (size_t r = 0; r < records; ++r) {
+            const int n = db_.records[r].ValueBytes();
+            if (n > 0 && n <= maxBytes)
+                bytes += sizeof(uint32_t) + static_cast<size_t>(n);
+        }
+        return bytes;
+    };
+    int maxBytes = kMaxStagedBytes;
+    size_t changeBytes = stagedBytes(maxBytes);
+    if (changeBytes * kMinSlot > kMaxStagingBytes) {
+        maxBytes = kNarrowBytes;
+        changeBytes = stagedBytes(maxBytes);
+    }
     for (size_t r = 0; r < records; ++r) {
         const int n = db_.records[r].ValueBytes();
-        stageBytes_[r] = static_cast<uint8_t>(n <= 4 && !db_.records[r].HasTextValues() ? n : 0);
+        if (n > 0 && n <= maxBytes)
+            slots_[r].bytes = static_cast<uint8_t>(n);
     }
-    const size_t perSlot = records != 0 ? kStagedChanges / records : kMaxSlot;
-    slotSize_ = perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot);
-    slotTimes_.resize(records * slotSize_);
-    slotValues_.resize(records * slotSize_ * 4);
-    slotFill_.assign(records, 0);
+    const size_t perSlot = changeBytes != 0 ? kStagingBytes / changeBytes : kMaxSlot;
+    slotSize_ = static_cast<uint32_t>(perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot));
+    size_t at = 0;
+    for (Slot& slot : slots_) {
+        if (slot.bytes == 0)
+            continue;
+        slot.at = at;
+        at += size_t{slotSize_} * (sizeof(uint32_t) + slot.bytes);
+    }
+    staging_.resize(at);
 }
 
 bool DumpAppender::FlushStaged()
 {
-    for (size_t r = 0; r < slotFill_.size(); ++r) {
+    // Whoever reads on from here may add times of its own.
+    timeIndex_ = -1;
+    for (size_t r = 0; r < slots_.size(); ++r) {
         if (!FlushSlot(r))
             return false;
     }
@@ -30,22 +57,29 @@ bool DumpAppender::FlushStaged()
 
 bool DumpAppender::FlushSlot(size_t record)
 {
-    const size_t count = slotFill_[record];
+    Slot& slot = slots_[record];
+    const size_t count = slot.fill;
     if (count == 0)
         return true;
     SignalRecord& r = db_.records[record];
     if (!appender_.HasRoomFor(r, count))
         return false;
-    const size_t slot = record * slotSize_;
-    const uint32_t* times = &slotTimes_[slot];
-    const uint8_t* values = &slotValues_[slot * 4];
-    const size_t n = stageBytes_[record];
+    const size_t n = slot.bytes;
     growth_.MakeRoom(r.timeIndices, count);
     growth_.MakeRoom(r.values, count * n);
-    r.timeIndices.insert(r.timeIndices.end(), times, times + count);
-    r.values.insert(r.values.end(), values, values + count * n);
+    const size_t timesBefore = r.timeIndices.size();
+    const size_t bytesBefore = r.values.size();
+    r.timeIndices.resize(timesBefore + count);
+    r.values.resize(bytesBefore + count * n);
+    uint32_t* times = r.timeIndices.data() + timesBefore;
+    uint8_t* values = r.values.data() + bytesBefore;
+    const uint8_t* entry = &staging_[slot.at];
+    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + n) {
+        std::memcpy(times + i, entry, sizeof(uint32_t));
+        std::memcpy(values + i * n, entry + sizeof(uint32_t), n);
+    }
     r.SummarizeSteps();
-    slotFill_[record] = 0;
+    slot.fill = 0;
     return true;
 }
 
@@ -60,10 +94,10 @@ bool DumpAppender::AppendCell(int record, int cell)
 
 bool DumpAppender::AppendText(int record, SignalDatabase::Written kind, std::string_view written)
 {
-    if (stageBytes_[record] != 0) {
+    if (slots_[record].bytes != 0) {
         if (!FlushSlot(record))
             return false;
-        stageBytes_[record] = 0;
+        slots_[record].bytes = 0;
     }
     return appender_.AppendText(record, kind, written) == 0;
 }

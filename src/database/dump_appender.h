@@ -3,12 +3,14 @@
 // change to the database at its current time. Internal to the reader.
 // Records that keep text take their changes as text (text_values.h).
 //
-// Changes of signals up to 16 bits wait in a small slot per record and move
+// Changes of signals up to 256 bits wait in a small slot per record and move
 // into the record a slot at a time: appending each at once scatters the
 // writes over thousands of growing tables, and the cache and TLB misses of
-// that cost more than reading the file.
+// that cost more than reading the file. A slot keeps its time indices and
+// value bytes side by side, so a change touches one place.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -29,27 +31,40 @@ public:
     // take them (see Fail).
     bool FlushStaged();
 
-    void Time(int64_t time) { db_.currentTime = time; }
+    void Time(int64_t time)
+    {
+        db_.currentTime = time;
+        timeIndex_ = -1;
+    }
 
     [[gnu::always_inline]] bool Scalar(int record, int cell)
     {
-        if (stageBytes_[record] == 0)
+        Slot& slot = slots_[record];
+        if (slot.bytes == 0)
             return AppendCell(record, cell);
-        const uint8_t value[4] = {static_cast<uint8_t>(cell)};
-        return Stage(record, value);
+        uint8_t* value = Stage(slot);
+        if (value == nullptr)
+            return false;
+        value[0] = static_cast<uint8_t>(cell);
+        if (slot.bytes > 1)
+            std::memset(value + 1, 0, slot.bytes - 1u);
+        return ++slot.fill < slotSize_ || FlushSlot(record);
     }
 
     bool Vector(int record, std::string_view digits)
     {
-        const int n = stageBytes_[record];
-        if (n == 0) {
+        Slot& slot = slots_[record];
+        if (slot.bytes == 0) {
             if (db_.records[record].HasTextValues())
                 return AppendText(record, SignalDatabase::Written::Digits, digits);
             return appender_.AppendDigits(record, digits) == 0;
         }
-        uint8_t bytes[4] = {};
-        PackDigits(digits, db_.records[record].width, bytes, n);
-        return Stage(record, bytes);
+        uint8_t* value = Stage(slot);
+        if (value == nullptr)
+            return false;
+        std::memset(value, 0, slot.bytes);
+        PackDigits(digits, db_.records[record].width, value, slot.bytes);
+        return ++slot.fill < slotSize_ || FlushSlot(record);
     }
 
     bool Real(int record, std::string_view number) { return AppendText(record, SignalDatabase::Written::Real, number); }
@@ -63,19 +78,28 @@ public:
     }
 
 private:
-    bool Stage(int record, const uint8_t* value)
+    // Where a record's changes wait: its slot of the staging area holds up
+    // to slotSize_ entries, each a change's time index and then its `bytes`
+    // value bytes, so staging a change writes to one place.
+    struct Slot {
+        size_t at = 0;      // in the staging area
+        uint16_t fill = 0;  // changes waiting
+        uint8_t bytes = 0;  // value bytes of a staged record; 0 when not staged
+    };
+
+    // Logs a change of `slot` at the current time; the room for its value
+    // bytes, which the caller fills, or null when the times are full.
+    uint8_t* Stage(const Slot& slot)
     {
-        const int64_t time = appender_.TimeIndex();
-        if (time < 0)
-            return false;
-        uint32_t& fill = slotFill_[record];
-        const size_t slot = static_cast<size_t>(record) * slotSize_;
-        slotTimes_[slot + fill] = static_cast<uint32_t>(time);
-        const int n = stageBytes_[record];
-        uint8_t* bytes = &slotValues_[slot * 4 + fill * n];
-        for (int i = 0; i < n; ++i)
-            bytes[i] = value[i];
-        return ++fill < slotSize_ || FlushSlot(record);
+        if (timeIndex_ < 0) {
+            timeIndex_ = appender_.TimeIndex();
+            if (timeIndex_ < 0)
+                return nullptr;
+        }
+        uint8_t* entry = &staging_[slot.at + size_t{slot.fill} * (sizeof(uint32_t) + slot.bytes)];
+        const uint32_t time = static_cast<uint32_t>(timeIndex_);
+        std::memcpy(entry, &time, sizeof time);
+        return entry + sizeof time;
     }
 
     bool FlushSlot(size_t record);
@@ -88,16 +112,22 @@ private:
     const TableGrowth& growth_;
     ChangeAppender appender_;
 
-    static constexpr size_t kStagedChanges = size_t{1} << 16;  // all slots together, about
+    // The staging area is about this size, each slot between the two sizes.
+    // Larger slots move more changes for each visit to a record's tables,
+    // which costs a few cache misses however many changes it moves; beyond
+    // a few MiB the staging itself misses more than that saves.
+    static constexpr size_t kStagingBytes = size_t{4} << 20;
     static constexpr size_t kMinSlot = 16;
     static constexpr size_t kMaxSlot = 256;
-    std::vector<uint8_t> stageBytes_;  // per record: value bytes if staged, else 0
-    // Per record a slot of slotSize_ time indices, and of as many values of
-    // its byte count (in a stride of four bytes per change).
-    std::vector<uint32_t> slotTimes_;
-    std::vector<uint8_t> slotValues_;
-    std::vector<uint32_t> slotFill_;
-    size_t slotSize_ = kMinSlot;
+    static constexpr size_t kMaxStagingBytes = size_t{64} << 20;
+    static constexpr int kMaxStagedBytes = 64;
+    static constexpr int kNarrowBytes = 4;
+    std::vector<Slot> slots_;         // per record
+    std::vector<uint8_t> staging_;  // the slots, one after another
+    uint32_t slotSize_ = kMinSlot;
+    // The time index of the current time, once a change at it is staged;
+    // -1 before that.
+    int64_t timeIndex_ = -1;
 };
 
 }  // namespace vcd
