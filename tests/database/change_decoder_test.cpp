@@ -202,6 +202,31 @@ TEST(ChangeDecoder, FindsEachCodeExactly)
         EXPECT_EQ(db.FindCode(code), -1) << code;
 }
 
+TEST(ChangeDecoder, EveryShortCodeHasAnEntryOfItsOwn)
+{
+    // All one- and two-byte codes, and three-byte codes of a few bytes in
+    // every order (abc, acb, bac, ...), which a table indexed by the bytes
+    // must not confuse.
+    std::vector<std::string> codes;
+    for (char a = '!'; a <= '~'; ++a) {
+        codes.push_back(std::string(1, a));
+        for (char b = '!'; b <= '~'; ++b)
+            codes.push_back(std::string{a, b});
+    }
+    const std::string_view few = "!#0Az~";
+    for (char a : few) {
+        for (char b : few) {
+            for (char c : few)
+                codes.push_back(std::string{a, b, c});
+        }
+    }
+    SignalDatabase db;
+    for (const std::string& code : codes)
+        ASSERT_GE(db.RegisterCode(code, 1), 0);
+    for (size_t i = 0; i < codes.size(); ++i)
+        ASSERT_EQ(db.FindCode(codes[i]), static_cast<int>(i)) << codes[i];
+}
+
 TEST(ChangeDecoder, FindsCodesThatShareALongPrefix)
 {
     // Many codes behind one prefix, as a hostile or unusual writer makes
