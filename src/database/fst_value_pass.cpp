@@ -100,7 +100,8 @@ constexpr int kSilenceMilliseconds = 120'000;
 
 // What the child sends, as a run of records that each begin with a varint
 // head:
-// - kChunk: changes of signals of bits, as an FstChunk. The count of its
+// - kChunk: changes of signals of bits, as an FstChunk. Its length in bytes
+//   (so that the viewer reads it once, when it is whole); the count of its
 //   times, the first time and each next one's step (at least 1); the count
 //   of its columns; for each column its slot, its count of changes, the
 //   first change's time index and each next one's step (0 or more), then the
@@ -118,9 +119,20 @@ constexpr uint64_t kTimeAt = 2;
 constexpr uint64_t kFirstSlot = 3;
 constexpr size_t kMaxVarintBytes = 10;
 // The changes of a chunk, at most; it ends sooner once its values pass
-// kChunkValueBytes (a change of a wide signal may pass that alone).
-constexpr size_t kMostChunkChanges = 4096;
-constexpr size_t kChunkValueBytes = size_t{1} << 16;
+// kChunkValueBytes (a change of a wide signal may pass that alone). Each of
+// its columns costs the viewer a few look-ups, and a pass over hundreds of
+// nets has as many columns in a chunk.
+constexpr size_t kMostChunkChanges = 1 << 15;
+constexpr size_t kChunkValueBytes = size_t{1} << 18;
+
+void AppendVarint(std::vector<unsigned char>& out, uint64_t value)
+{
+    while (value >= 0x80) {
+        out.push_back(static_cast<unsigned char>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<unsigned char>(value));
+}
 
 // Bytes of the value of a signal of `digits` bits; -1 for a value of its own
 // length (`digits` 0: a real or string).
@@ -263,25 +275,28 @@ private:
     {
         if (chunkTimes_.empty())
             return;
-        Varint(kChunk);
-        Varint(chunkTimes_.size());
-        Varint(chunkTimes_[0]);
+        chunk_.clear();
+        AppendVarint(chunk_, chunkTimes_.size());
+        AppendVarint(chunk_, chunkTimes_[0]);
         for (size_t i = 1; i < chunkTimes_.size(); ++i)
-            Varint(chunkTimes_[i] - chunkTimes_[i - 1]);
-        Varint(active_.size());
+            AppendVarint(chunk_, chunkTimes_[i] - chunkTimes_[i - 1]);
+        AppendVarint(chunk_, active_.size());
         for (const uint32_t slot : active_) {
             Column& column = columns_[slot];
-            Varint(slot);
-            Varint(column.timeIndices.size());
+            AppendVarint(chunk_, slot);
+            AppendVarint(chunk_, column.timeIndices.size());
             uint32_t last = 0;
             for (const uint32_t index : column.timeIndices) {
-                Varint(index - last);
+                AppendVarint(chunk_, index - last);
                 last = index;
             }
-            Append(column.values.data(), column.values.size());
+            chunk_.insert(chunk_.end(), column.values.begin(), column.values.end());
             column.timeIndices.clear();
             column.values.clear();
         }
+        Varint(kChunk);
+        Varint(chunk_.size());
+        Append(chunk_.data(), chunk_.size());
         active_.clear();
         chunkTimes_.clear();
         chunkChanges_ = 0;
@@ -344,6 +359,7 @@ private:
     std::vector<uint64_t> chunkTimes_;
     std::vector<Column> columns_;
     std::vector<uint32_t> active_;
+    std::vector<unsigned char> chunk_;  // the chunk as sent
     size_t chunkChanges_ = 0;
     size_t chunkValueBytes_ = 0;
     std::vector<uint8_t> seen_;  // per slot: it had a change in this part
@@ -449,11 +465,14 @@ public:
             if ((read = Varint(data, end, next, head)) != Read::Whole)
                 break;
             if (head == kChunk) {
-                if ((read = ReadChunk(data, end, next)) != Read::Whole)
+                uint64_t length = 0;
+                if ((read = Varint(data, end, next, length)) != Read::Whole || end - next < length)
                     break;
-                if (!HandOnChunk())
+                size_t chunkEnd = next;
+                if (ReadChunk(data, next + length, chunkEnd) != Read::Whole || chunkEnd != next + length ||
+                    !HandOnChunk())
                     return false;
-                at = next;
+                at = chunkEnd;
                 continue;
             }
             if (head == kTimeStep || head == kTimeAt) {
@@ -513,8 +532,8 @@ private:
         return Read::Malformed;
     }
 
-    // The chunk after its head at `at` into times_, timeIndices_ and
-    // columns_; Malformed when it breaks the chunk's rules.
+    // The chunk at `at`, which ends at `end`, into times_, timeIndices_ and
+    // columns_; anything but Whole when it breaks the chunk's rules.
     Read ReadChunk(const unsigned char* data, size_t end, size_t& at)
     {
         uint64_t count = 0;

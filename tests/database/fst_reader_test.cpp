@@ -332,10 +332,9 @@ TEST(FstReader, PassLongerThanTheStreamsRunsReadsBackWhole)
 {
     // Three nets change together at every time, so a run of changes that
     // ends after a count of changes ends between two nets of one time. Over
-    // the first 1000 ns a wide bus changes too, before them: a few of its
-    // values fill a run, which then ends inside their time, and its values
-    // are longer than one read from the pipe holds of them. Blocks start at
-    // every 1000 ns.
+    // the first 500 ns a wide bus changes too: some tens of its values fill
+    // a run, longer than one read from the pipe brings. Blocks start at
+    // every 8000 ns.
     const std::string path = TempPath("long.fst");
     constexpr int kBusWidth = 20000;
     std::map<std::string, std::string> written;  // net -> "time value" lines
@@ -348,11 +347,11 @@ TEST(FstReader, PassLongerThanTheStreamsRunsReadsBackWhole)
                                   fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, 1, "c", 0)};
         const fstHandle bus = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, kBusWidth, "bus", 0);
         fstWriterSetUpscope(writer);
-        for (uint64_t t = 0; t < 3000; ++t) {
+        for (uint64_t t = 0; t < 24000; ++t) {
             fstWriterEmitTimeChange(writer, t);
-            if (t > 0 && t % 1000 == 0)
+            if (t > 0 && t % 8000 == 0)
                 fstWriterFlushContext(writer);
-            if (t < 1000 && t % 20 == 0) {
+            if (t < 500 && t % 5 == 0) {
                 std::string value(kBusWidth, '0');
                 for (int bit = 0; bit < kBusWidth; ++bit)
                     value[static_cast<size_t>(bit)] = "01xz"[(bit + static_cast<int>(t)) % 4];
@@ -375,7 +374,7 @@ TEST(FstReader, PassLongerThanTheStreamsRunsReadsBackWhole)
         db.loadSplit.threads = threads;
         ASSERT_EQ(db.LoadVcd(path), 0) << db.message;
         ASSERT_EQ(db.LoadChanges(VariableNodes(db)), 0) << db.message;
-        EXPECT_EQ(db.times.size(), 3000u);
+        EXPECT_EQ(db.times.size(), 24000u);
         for (const auto& [net, changes] : written) {
             const int node = NodeNamed(db, net);
             ASSERT_GE(node, 0) << net;
