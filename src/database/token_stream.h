@@ -22,7 +22,10 @@
 
 namespace vcd {
 
-constexpr size_t kBlockBytes = size_t{16384} << 10;
+// Blocks read at a time: small enough that a block is parsed while the
+// copy of it is still in the core's cache, large enough that the reads
+// cost little.
+constexpr size_t kBlockBytes = size_t{1} << 20;
 // A single token (a name, a code, the digits of one value) may grow the
 // buffer up to this size; a longer one is refused rather than exhausting
 // memory on a hostile file.
