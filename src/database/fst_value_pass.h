@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// A change the pass hands on by itself: of a real or a string, or one the
-// reader restated.
+// A change the pass hands on by itself: of a real, a string or a signal of
+// no bits, or one the reader restated.
 struct FstChange {
     uint32_t slot = 0;  // the signal's place in the list of handles asked for
     // The first change of its signal in a part of the pass after the first,
@@ -35,15 +35,16 @@ struct FstColumn {
 
 // The changes of signals of bits over a stretch of times, a column a signal:
 // most of a pass comes so, which costs a loop over each column instead of a
-// call and a look-up per change.
+// call and a look-up per change. What follows a chunk may continue its last
+// time.
 struct FstChunk {
     std::span<const uint64_t> times;  // ascending
     std::span<const FstColumn> columns;
 };
 
-// Takes what the pass reads, in time order: a chunk holds the changes of
-// signals of bits until the next change handed on alone, which comes after
-// every chunk change at an earlier time. Each returns false to stop.
+// Takes what the pass reads, in time order: each change, alone or in a
+// chunk, comes after every change at an earlier time. Each returns false to
+// stop.
 class FstChangeSink {
 public:
     virtual bool Take(const FstChange& change) = 0;
