@@ -3,7 +3,6 @@
 #include "database/parallel_dump.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -54,33 +53,10 @@ int64_t NextLineStart(const ByteSource& source, int64_t from)
     return source.size;
 }
 
-// Runs `work(index)` for indices 0 .. count - 1 on up to `threads` threads,
-// the calling thread among them.
-template <typename Work>
-void ParallelFor(int threads, size_t count, Work work)
-{
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> pool;
-    try {
-        pool.reserve(static_cast<size_t>(threads));
-        for (int t = 1; t < threads && static_cast<size_t>(t) < count; ++t)
-            pool.emplace_back(run);
-    } catch (const std::exception&) {
-        // Fewer threads do the same work.
-    }
-    run();
-    for (std::thread& thread : pool)
-        thread.join();
-}
-
 // Chunks of about `chunkBytes` from `begin` to the end, each starting at a
-// line; empty on a read failure.
-std::vector<Chunk> SplitDump(const ByteSource& source, int64_t begin, int64_t firstLine, int64_t chunkBytes,
-                             int threads)
+// line; empty on a read failure. The first chunk's first line is
+// `firstLine`; the others' are numbered as their line feeds are counted.
+std::vector<Chunk> SplitDump(const ByteSource& source, int64_t begin, int64_t firstLine, int64_t chunkBytes)
 {
     std::vector<int64_t> starts{begin};
     chunkBytes = std::max<int64_t>(chunkBytes, 1);
@@ -98,22 +74,7 @@ std::vector<Chunk> SplitDump(const ByteSource& source, int64_t begin, int64_t fi
         chunks[i].end = i + 1 < starts.size() ? starts[i + 1] : source.size;
     }
     chunks.back().last = true;
-
-    std::vector<int64_t> feeds(chunks.size());
-    ParallelFor(threads, chunks.size(), [&](size_t i) {
-        try {
-            feeds[i] = CountLineFeeds(source, chunks[i].begin, chunks[i].end);
-        } catch (const std::bad_alloc&) {
-            feeds[i] = -1;
-        }
-    });
-    int64_t line = firstLine;
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        if (feeds[i] < 0)
-            return {};
-        chunks[i].firstLine = line;
-        line += feeds[i];
-    }
+    chunks.front().firstLine = firstLine;
     return chunks;
 }
 
@@ -145,9 +106,10 @@ ParallelDump::~ParallelDump()
 int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResume& resume)
 {
     resume = DumpResume{offset, line, line};
-    chunks_ = SplitDump(source_, offset, line, chunkBytes, threads_);
+    chunks_ = SplitDump(source_, offset, line, chunkBytes);
     if (chunks_.empty())
         return 1;
+    lineFeeds_.assign(chunks_.size(), -1);
     valueBytes_.resize(db_.records.size());
     for (size_t r = 0; r < db_.records.size(); ++r)
         valueBytes_[r] = static_cast<uint32_t>(db_.records[r].ValueBytes());
@@ -238,7 +200,9 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
     Chunk& chunk = chunks_[c];
     chunk.store.Clear();
     chunk.outcome = Chunk::Broken;
-    if (usable) {
+    // Counted even when it cannot be parsed here: the chunks after it wait for its count.
+    const bool numbered = NumberLines(c);
+    if (usable && numbered) {
         try {
             ParseChunk(db_, valueBytes_, chunk, scratch, source_);
         } catch (const std::bad_alloc&) {
@@ -250,6 +214,24 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
         ready_[c] = 1;
     }
     changed_.notify_all();
+}
+
+bool ParallelDump::NumberLines(size_t c)
+{
+    int64_t feeds = -1;
+    try {
+        feeds = CountLineFeeds(source_, chunks_[c].begin, chunks_[c].end);
+    } catch (const std::bad_alloc&) {
+        feeds = -1;
+    }
+    std::unique_lock<std::mutex> held(lock_);
+    lineFeeds_[c] = feeds;
+    countFailed_ = countFailed_ || feeds < 0;
+    for (; linesKnown_ < chunks_.size() && lineFeeds_[linesKnown_ - 1] >= 0; ++linesKnown_)
+        chunks_[linesKnown_].firstLine = chunks_[linesKnown_ - 1].firstLine + lineFeeds_[linesKnown_ - 1];
+    changed_.notify_all();
+    changed_.wait(held, [&] { return linesKnown_ > c || countFailed_ || stop_; });
+    return linesKnown_ > c && feeds >= 0;
 }
 
 void ParallelDump::WaitFor(size_t c)

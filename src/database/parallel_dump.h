@@ -52,6 +52,11 @@ private:
     size_t Claim();
     bool CanClaim() const { return nextChunk_ < chunks_.size() && nextChunk_ < merged_ + window_; }
     void Parse(size_t c, Scratch& scratch, bool usable);
+    // Counts the line feeds of chunk `c`, then waits for those of the chunks
+    // before it, which number its first line. False when a count failed.
+    // The chunks are counted where they are parsed, so no pass over the
+    // whole dump comes first.
+    bool NumberLines(size_t c);
     // Parses chunks here too until chunk `c` is ready.
     void WaitFor(size_t c);
     // Parses `chunk` again from what the chunk before left open.
@@ -88,6 +93,9 @@ private:
     size_t window_ = 0;
     bool stop_ = false;
     std::vector<char> ready_;
+    std::vector<int64_t> lineFeeds_;  // per chunk, -1 until counted (or when the count failed)
+    size_t linesKnown_ = 1;           // chunks whose first line is numbered
+    bool countFailed_ = false;
     std::vector<ChunkStore> spare_;  // stores of merged chunks, for the next ones
     // The slices of the merge in progress, which idle threads take.
     const std::function<void(size_t)>* job_ = nullptr;
