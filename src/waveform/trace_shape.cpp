@@ -33,11 +33,73 @@ Rows RowsOf(const TimeWindow& w)
     return Rows{w.originY, w.originY + w.height / 2, w.originY + w.height - 1};
 }
 
+// Writes a shape's records over those it held before, in place: a shape kept
+// for many builds reuses its records with their point and label storage, where
+// destroying and making them anew for every build cost about as much as
+// working out what they draw.
+class RecordWriter {
+public:
+    explicit RecordWriter(TraceShape& shape) : shape_(shape), reusable_(shape.records.size()) {}
+
+    // A record of `kind` with every field reset.
+    ShapeRecord& Add(ShapeKind kind)
+    {
+        ShapeRecord& r = used_ < reusable_ ? Reset(shape_.records[used_]) : shape_.records.emplace_back();
+        ++used_;
+        last_ = &r;
+        r.kind = kind;
+        if (kind == ShapeKind::LevelLine && r.points.capacity() == 0)
+            TakeSpareLine(r);
+        return r;
+    }
+
+    bool Empty() const { return last_ == nullptr; }
+    // The record added last; it moves when a later Add grows the shape.
+    ShapeRecord& Last() { return *last_; }
+
+    // Ends the shape after the records added; the point storage of those left
+    // over goes to later level lines.
+    void Close()
+    {
+        std::vector<ShapeRecord>& records = shape_.records;
+        for (size_t k = used_; k < records.size(); ++k) {
+            if (records[k].points.capacity() > 0) {
+                records[k].points.clear();
+                shape_.spareLines.push_back(std::move(records[k].points));
+            }
+        }
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(used_), records.end());
+    }
+
+private:
+    static ShapeRecord& Reset(ShapeRecord& r)
+    {
+        r.x1 = r.y1 = r.x2 = r.y2 = 0;
+        r.points.clear();
+        r.label.clear();
+        return r;
+    }
+
+    // Kept out of Add, which runs once per record.
+    [[gnu::noinline]] void TakeSpareLine(ShapeRecord& r)
+    {
+        if (shape_.spareLines.empty())
+            return;
+        r.points = std::move(shape_.spareLines.back());
+        shape_.spareLines.pop_back();
+    }
+
+    TraceShape& shape_;
+    size_t reusable_;  // records of the shape built before
+    size_t used_ = 0;
+    ShapeRecord* last_ = nullptr;
+};
+
 // The 1-bit rules, one transition at a time: level lines for 0 and 1, a line at
 // the middle for z, a block for x.
 class OneBitWriter {
 public:
-    OneBitWriter(TraceShape& shape, Rows rows) : shape_(shape), rows_(rows) {}
+    OneBitWriter(RecordWriter& out, Rows rows) : out_(out), rows_(rows) {}
 
     void Feed(int x, int code)
     {
@@ -46,10 +108,10 @@ public:
             if (state_ == run)
                 return;
             if (state_ == State::Level)
-                Line().points.push_back({x, levelRow_});
-            Start(code == kCodeZ ? ShapeKind::HighZRun : ShapeKind::UnknownRun, x);
-            shape_.records.back().x1 = x;
-            shape_.records.back().y1 = code == kCodeZ ? rows_.middle : rows_.top;
+                out_.Last().points.push_back({x, levelRow_});
+            ShapeRecord& r = Start(code == kCodeZ ? ShapeKind::HighZRun : ShapeKind::UnknownRun, x);
+            r.x1 = x;
+            r.y1 = code == kCodeZ ? rows_.middle : rows_.top;
             state_ = run;
             return;
         }
@@ -59,7 +121,7 @@ public:
             state_ = State::Level;
         }
         const int newRow = code == kCode1 ? rows_.top : rows_.bottom;
-        std::vector<ShapePoint>& points = Line().points;
+        std::vector<ShapePoint>& points = out_.Last().points;
         if (!points.empty()) {
             points.push_back({x, points.back().y});
             points.push_back({x, newRow});
@@ -75,9 +137,9 @@ public:
     // Closes the last record at the right edge of the area.
     void Finish(int rightEdge)
     {
-        if (shape_.records.empty())
+        if (out_.Empty())
             return;
-        ShapeRecord& last = shape_.records.back();
+        ShapeRecord& last = out_.Last();
         switch (state_) {
         case State::Level:
             last.points.push_back({rightEdge, levelRow_});
@@ -98,23 +160,16 @@ public:
 private:
     enum class State { None, Level, HighZ, Unknown };
 
-    ShapeRecord& Line() { return shape_.records.back(); }
-
-    void Start(ShapeKind kind, int x)
+    ShapeRecord& Start(ShapeKind kind, int x)
     {
-        if (!shape_.records.empty()) {
-            shape_.records.back().x2 = x;
-            shape_.records.back().y2 = rows_.bottom;
+        if (!out_.Empty()) {
+            out_.Last().x2 = x;
+            out_.Last().y2 = rows_.bottom;
         }
-        ShapeRecord& record = shape_.records.emplace_back();
-        record.kind = kind;
-        if (kind == ShapeKind::LevelLine && !shape_.spareLines.empty()) {
-            record.points = std::move(shape_.spareLines.back());
-            shape_.spareLines.pop_back();
-        }
+        return out_.Add(kind);
     }
 
-    TraceShape& shape_;
+    RecordWriter& out_;
     Rows rows_;
     State state_ = State::None;
     int levelRow_ = 0;
@@ -307,16 +362,17 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 // out unread too when it ends in a state the column was in since it last drew
 // something, or in one that the state before it steps to drawing nothing new:
 // so a long run of one repeated value, or of x and z alternating, costs a few
-// summaries, not its length. Inlined by force: left to itself, GCC calls it
-// once per column, which slows the columns of one change each.
-[[gnu::always_inline]] inline void FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals,
-                                                    int x, int first, int last, int before, OneBitWriter& writer,
-                                                    std::vector<int>& kept)
+// summaries, not its length. Gives the code of the column's last change.
+// Inlined by force: left to itself, GCC calls it once per column, which slows
+// the columns of one change each.
+[[gnu::always_inline]] inline int FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals,
+                                                   int x, int first, int last, int before, OneBitWriter& writer,
+                                                   std::vector<int>& kept)
 {
     constexpr int kShortestSkip = 4;  // a shorter stretch is read faster than looked up
     kept.clear();
     unsigned drawn = 0;
-    std::array<int, 4> seenAt;    // position in `kept` after which the state was this code
+    std::array<int, 4> seenAt;    // position in `kept` (the codes fed) after which the state was this code
     std::array<unsigned, 4> seenDrawn{};
     seenAt.fill(-1);
     auto returnTo = [&](int code) {
@@ -333,7 +389,7 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
             returnTo(code);
             return;
         }
-        kept.push_back(i);
+        kept.push_back(code);
         seenAt[code] = static_cast<int>(kept.size()) - 1;
         seenDrawn[code] = drawn;
     };
@@ -362,16 +418,19 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
     }
     if (i <= last)
         visit(last);
-    for (int k : kept)
-        writer.Feed(x, CodeOf(record, k));
+    for (int code : kept)
+        writer.Feed(x, code);
+    return before;
 }
 
-void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow& window, int first, int end,
-                 TraceShape& shape)
+// Called once a build and kept out of its caller: GCC, inlining both builders
+// there, gave up inlining the helpers each one calls per column.
+[[gnu::noinline]] void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow& window,
+                                   int first, int end, RecordWriter& out)
 {
     const Rows rows = RowsOf(window);
     const ColumnVerticals verticals(rows);
-    OneBitWriter writer(shape, rows);
+    OneBitWriter writer(out, rows);
     std::vector<int> kept;
     int before = -1;
     int x = first < end ? walk.Column(first) : 0;
@@ -385,8 +444,7 @@ void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow&
         __builtin_prefetch(record.values.data() + ahead);
         if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
             __builtin_prefetch(leaf);
-        FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
-        before = CodeOf(record, next - 1);
+        before = FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
         if (next < end)
             x = walk.ColumnOf(next, x);
         i = next;
@@ -397,21 +455,23 @@ void BuildOneBit(const SignalRecord& record, ColumnWalk& walk, const TimeWindow&
 // The bus rules: one box per value interval, labelled when at least 6 pixels
 // wide. Inside a column only the first and the last transition are kept: the
 // ones between are boxes of no width and no label, each drawing the same line.
-void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const TimeWindow& window,
-              int first, int end, DisplayFormat format, TraceShape& shape)
+// Kept out of its caller as BuildOneBit is.
+[[gnu::noinline]] void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const TimeWindow& window,
+                                int first, int end, DisplayFormat format, RecordWriter& out)
 {
     const SignalRecord& record = db.records[recordIndex];
     const Rows rows = RowsOf(window);
     const int count = record.transitionCount();
     auto add = [&](int i, int x, int nx) {
-        if (!shape.records.empty()) {
-            shape.records.back().x2 = x;
-            shape.records.back().y2 = rows.bottom;
+        if (!out.Empty()) {
+            out.Last().x2 = x;
+            out.Last().y2 = rows.bottom;
         }
-        ShapeRecord& r = shape.records.emplace_back();
+        ShapeRecord& r = out.Add(ShapeKind::BusSegment);
         if (nx - x > kMinLabelGap)
             FormatValue(db, recordIndex, i, format, true, r.label);
-        r.kind = record.HasTextValues() ? ShapeKind::BusSegment : BusKind(r.label, record.width, format);
+        if (!record.HasTextValues())
+            r.kind = BusKind(r.label, record.width, format);
         r.x1 = x;
         r.y1 = rows.top;
     };
@@ -429,23 +489,36 @@ void BuildBus(const SignalDatabase& db, int recordIndex, ColumnWalk& walk, const
         i = last + 1;
         x = nextX;
     }
-    if (!shape.records.empty()) {
-        ShapeRecord& last = shape.records.back();
+    if (!out.Empty()) {
+        ShapeRecord& last = out.Last();
         last.x2 = window.originX + window.width;
         last.y2 = last.kind == ShapeKind::BusHighZ ? rows.middle : rows.bottom;
     }
 }
 
-// Empties `shape`, keeping its level lines' storage for the next ones.
-void ForgetRecords(TraceShape& shape)
+// The records of `node`'s shape into `out`; false where there is no shape.
+bool BuildRecords(const SignalDatabase& db, int node, DisplayFormat format, ColumnGrid& grid, RecordWriter& out)
 {
-    for (ShapeRecord& r : shape.records) {
-        if (r.points.capacity() > 0) {
-            r.points.clear();
-            shape.spareLines.push_back(std::move(r.points));
-        }
-    }
-    shape.records.clear();
+    if (node < 0 || node >= db.GetNodeCount())
+        return false;
+    const HierNode& n = db.nodes[node];
+    if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
+        return false;
+    const SignalRecord& record = db.records[n.record];
+    if (record.transitionCount() == 0)
+        return true;
+
+    const TimeWindow& window = db.window;
+    grid.Prepare(db);
+    ColumnWalk walk(record, grid);
+    // From the transition that holds at the window's start up to the last one at or before its end.
+    const int first = GoverningTransition(db, record, window.startTime);
+    const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
+    if (record.width == 1 && !record.HasTextValues())
+        BuildOneBit(record, walk, window, first, end, out);
+    else
+        BuildBus(db, n.record, walk, window, first, end, format, out);
+    return true;
 }
 
 }  // namespace
@@ -472,32 +545,15 @@ bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, Tr
 
 bool BuildShapeInto(const SignalDatabase& db, int node, DisplayFormat format, ColumnGrid& grid, TraceShape& shape)
 {
+    RecordWriter out(shape);
     try {
-        ForgetRecords(shape);
-        if (node < 0 || node >= db.GetNodeCount())
-            return false;
-        const HierNode& n = db.nodes[node];
-        if (n.kind != NodeVariable || n.record < 0 || n.record >= static_cast<int>(db.records.size()))
-            return false;
-        const SignalRecord& record = db.records[n.record];
-        if (record.transitionCount() == 0)
-            return true;
-
-        const TimeWindow& window = db.window;
-        grid.Prepare(db);
-        ColumnWalk walk(record, grid);
-        // From the transition that holds at the window's start up to the last one at or before its end.
-        const int first = GoverningTransition(db, record, window.startTime);
-        const int end = std::max(first, FirstTransitionAfter(db, record, window.endTime));
-        if (record.width == 1 && !record.HasTextValues())
-            BuildOneBit(record, walk, window, first, end, shape);
-        else
-            BuildBus(db, n.record, walk, window, first, end, format, shape);
+        const bool built = BuildRecords(db, node, format, grid, out);
+        out.Close();
+        return built;
     } catch (const std::bad_alloc&) {
         shape.records.clear();  // no half-built shape
         return false;
     }
-    return true;
 }
 
 std::optional<TraceShape> BuildShape(const SignalDatabase& db, int node, DisplayFormat format)

@@ -186,6 +186,18 @@ TEST(BuildShape, NothingForAScopeOrABadNode)
     EXPECT_FALSE(BuildShape(b.db, scope, F::Hex).has_value());
     EXPECT_FALSE(BuildShape(b.db, 7, F::Hex).has_value());
     EXPECT_FALSE(BuildShape(b.db, -1, F::Hex).has_value());
+
+    // A kept shape that held a net's records holds none after them.
+    const int net = b.AddNet(1);
+    b.Change(net, 10, "1");
+    b.Change(net, 20, "z");
+    b.db.window.SetTimeRange(0, 1000);
+    b.db.window.SetDrawingArea(0, 0, 1000, 9);
+    TraceShape kept;
+    ASSERT_TRUE(BuildShapeInto(b.db, net, F::Hex, kept));
+    ASSERT_EQ(kept.records.size(), 2u);
+    EXPECT_FALSE(BuildShapeInto(b.db, scope, F::Hex, kept));
+    EXPECT_TRUE(kept.records.empty());
 }
 
 bool EveryVisitedTransitionHasItsOwnColumn(const SignalDatabase& db, int node)
