@@ -53,6 +53,9 @@ public:
         return r;
     }
 
+    // Room for `count` records, so a new shape does not move its records as it grows.
+    void Reserve(size_t count) { shape_.records.reserve(count); }
+
     bool Empty() const { return last_ == nullptr; }
     // The record added last; it moves when a later Add grows the shape.
     ShapeRecord& Last() { return *last_; }
@@ -75,8 +78,11 @@ private:
     static ShapeRecord& Reset(ShapeRecord& r)
     {
         r.x1 = r.y1 = r.x2 = r.y2 = 0;
-        r.points.clear();
-        r.label.clear();
+        // Most records are of the kind they were: what is empty is left alone.
+        if (!r.points.empty())
+            r.points.clear();
+        if (!r.label.empty())
+            r.label.clear();
         return r;
     }
 
@@ -462,6 +468,9 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
     const SignalRecord& record = db.records[recordIndex];
     const Rows rows = RowsOf(window);
     const int count = record.transitionCount();
+    // A box per change at most, and two a column: the first and the last change in it.
+    const size_t columns = static_cast<size_t>(std::max(window.width, 0)) + 2;
+    out.Reserve(std::min(static_cast<size_t>(end - first), 2 * columns));
     auto add = [&](int i, int x, int nx) {
         if (!out.Empty()) {
             out.Last().x2 = x;
