@@ -781,19 +781,26 @@ TEST_F(CommandsTest, TextSizeStepsAndIsKept)
     EXPECT_EQ(view->m_fontSize, 85);
 }
 
+// Drags `url` over `target` and drops it there when the drag is taken;
+// false when it is refused.
+bool DropUrl(QWidget* target, const QUrl& url)
+{
+    QMimeData data;
+    data.setUrls({url});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    return true;
+}
+
 void Drop(QWidget* target, const QString& path)
 {
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (enter.isAccepted()) {
-        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        EXPECT_TRUE(drop.isAccepted());
+    if (DropUrl(target, QUrl::fromLocalFile(path)))
         QApplication::processEvents();  // the file opens once the drop is done
-    }
-    delete data;
 }
 
 // A dump or a .do file dropped on the window opens; other files are refused.
@@ -836,14 +843,8 @@ TEST_F(CommandsTest, NamesThatAreNotUtf8OpenWhenDroppedAndFromRecentFiles)
 {
     const std::string latin1 = dir.path().toStdString() + "/d\xe9sign.vcd";  // a Latin-1 e acute
     std::ofstream(latin1, std::ios::binary) << kDesignVcd;
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/"))});
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &drop);
-    delete data;
+    const QByteArray encoded = QByteArray::fromStdString(latin1).toPercentEncoding("/");
+    ASSERT_TRUE(DropUrl(frame.get(), QUrl::fromEncoded("file://" + encoded)));
     EXPECT_EQ(view->LastTime(), 0);  // not while the drop is being done
     QApplication::processEvents();
     EXPECT_EQ(view->LastTime(), 1000);

@@ -46,8 +46,9 @@ int CLoadingDlg::DrawProgress(int percent)
     if (percent < 100 && m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintIntervalMilliseconds)
         return 0;
     m_sincePaint.start();
-    const bool whole = m_shownPercent < 0 || m_surface.deviceIndependentSize().toSize() != size();
-    if (m_surface.deviceIndependentSize().toSize() != size())
+    const bool resized = m_surface.deviceIndependentSize().toSize() != size();
+    const bool whole = m_shownPercent < 0 || resized;
+    if (resized)
         resizeEvent(nullptr);
     const int l = 0, t = 0, r = width(), b = height();
     const int x = BarSplit(percent);

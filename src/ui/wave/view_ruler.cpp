@@ -33,10 +33,11 @@ void CQuorlinView::PaintTimeRuler(QPainter* dc)
         // end, is left out; its tick stays.
         const QString text = QString::fromStdString(tick.text);
         const int left = x + 2;
-        if (left < labelsEnd + kLabelGap || left + fm.horizontalAdvance(text) > m_rulerRect.right() + 1)
+        const int right = left + fm.horizontalAdvance(text);
+        if (left < labelsEnd + kLabelGap || right > m_rulerRect.right() + 1)
             continue;
         dc->drawText(left, m_rulerRect.top() + fm.ascent(), text);
-        labelsEnd = left + fm.horizontalAdvance(text);
+        labelsEnd = right;
     }
     dc->restore();
     update(m_rulerRect);
