@@ -1,6 +1,7 @@
 // The one-thread reader's dump sink: sizing and emptying the staging slots.
 #include "database/dump_appender.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vcd {
@@ -27,19 +28,16 @@ void DumpAppender::StartStaging()
         maxBytes = kNarrowBytes;
         changeBytes = stagedBytes(maxBytes);
     }
+    const size_t perSlot = changeBytes != 0 ? kStagingBytes / changeBytes : kMaxSlot;
+    slotSize_ = static_cast<uint32_t>(std::clamp(perSlot, kMinSlot, kMaxSlot));
+    size_t at = 0;
     for (size_t r = 0; r < records; ++r) {
         const int n = db_.records[r].ValueBytes();
-        if (n > 0 && n <= maxBytes)
-            slots_[r].bytes = static_cast<uint8_t>(n);
-    }
-    const size_t perSlot = changeBytes != 0 ? kStagingBytes / changeBytes : kMaxSlot;
-    slotSize_ = static_cast<uint32_t>(perSlot < kMinSlot ? kMinSlot : (perSlot > kMaxSlot ? kMaxSlot : perSlot));
-    size_t at = 0;
-    for (Slot& slot : slots_) {
-        if (slot.bytes == 0)
+        if (n == 0 || n > maxBytes)
             continue;
-        slot.at = at;
-        at += size_t{slotSize_} * (sizeof(uint32_t) + slot.bytes);
+        slots_[r].at = at;
+        slots_[r].bytes = static_cast<uint8_t>(n);
+        at += size_t{slotSize_} * (sizeof(uint32_t) + static_cast<size_t>(n));
     }
     staging_.resize(at);
 }
