@@ -59,6 +59,18 @@ std::vector<int> VariableNodes(const SignalDatabase& db)
     return nodes;
 }
 
+// The value of change i of `record`: its text, or its binary digits.
+std::string ChangeValue(const SignalDatabase& db, const SignalRecord& record, int i)
+{
+    if (record.HasTextValues())
+        return std::string(db.TransitionText(record, i));
+    const PackedValue value = record.ValueAt(i);
+    std::string digits;
+    for (int bit = record.width - 1; bit >= 0; --bit)
+        digits += "01xz"[value.Cell(bit)];
+    return digits;
+}
+
 // Binary digits of the change of `node` that governs time t (the last at or
 // before it), "none" before the first change.
 std::string ValueAt(const SignalDatabase& db, int node, int64_t t)
@@ -67,13 +79,7 @@ std::string ValueAt(const SignalDatabase& db, int node, int64_t t)
     const int after = FirstTransitionAfter(db, record, t);
     if (after == 0)
         return "none";
-    if (record.HasTextValues())
-        return "text " + std::string(db.TransitionText(record, after - 1));
-    const PackedValue value = record.ValueAt(after - 1);
-    std::string digits;
-    for (int bit = record.width - 1; bit >= 0; --bit)
-        digits += "01xz"[value.Cell(bit)];
-    return digits;
+    return (record.HasTextValues() ? "text " : "") + ChangeValue(db, record, after - 1);
 }
 
 // Every time a change happens, one before and one after it, and the ends.
@@ -245,17 +251,8 @@ std::string ChangesOf(const SignalDatabase& db, int node)
 {
     const SignalRecord& record = db.records[db.nodes[node].record];
     std::string text;
-    for (int i = 0; i < record.transitionCount(); ++i) {
-        text += std::to_string(db.TransitionTime(record, i)) + " ";
-        if (record.HasTextValues()) {
-            text += std::string(db.TransitionText(record, i));
-        } else {
-            const PackedValue value = record.ValueAt(i);
-            for (int bit = record.width - 1; bit >= 0; --bit)
-                text += "01xz"[value.Cell(bit)];
-        }
-        text += "\n";
-    }
+    for (int i = 0; i < record.transitionCount(); ++i)
+        text += std::to_string(db.TransitionTime(record, i)) + " " + ChangeValue(db, record, i) + "\n";
     return text;
 }
 
