@@ -403,7 +403,7 @@ struct FstChanges::Pass final : FstChangeSink {
                 const size_t changes = column.timeIndices.size();
                 SignalRecord& r = db.records[net.record];
                 if (net.kind != ValueKind::Bits || chunk.times[column.timeIndices.front()] < net.lastTime ||
-                    int64_t{r.transitionCount()} + static_cast<int64_t>(changes) > db.loadLimits.changesPerSignal)
+                    !appender.HasRoomFor(r, changes))
                     return false;
                 for (size_t i = 0; i < changes; ++i) {
                     if (!Sound(net, column.values + i * net.valueBytes, net.valueBytes))
