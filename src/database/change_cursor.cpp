@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "database/gallop_search.h"
 #include "database/two_state_bits.h"
 
 #if defined(__SSE2__)
@@ -176,37 +177,9 @@ int ChangeCursor::FirstInBlock(int64_t t, bool after)
 
 size_t ChangeCursor::TimeTableAtOrAfter(int64_t t)
 {
-    size_t lo = 0;
-    size_t hi = timeCount_;
     const size_t guess = std::min(timeHint_ + timeStride_, timeCount_ - 1);
-    if (times_[guess] < t) {
-        lo = guess + 1;
-        for (size_t step = 1; lo < hi; step *= 2) {
-            const size_t probe = std::min(lo + step - 1, hi - 1);
-            if (times_[probe] >= t) {
-                hi = probe;
-                break;
-            }
-            lo = probe + 1;
-        }
-    } else {
-        hi = guess;
-        for (size_t step = 1; hi > lo; step *= 2) {
-            const size_t probe = hi > lo + step ? hi - step : lo;
-            if (times_[probe] < t) {
-                lo = probe + 1;
-                break;
-            }
-            hi = probe;
-        }
-    }
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (times_[mid] < t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const size_t lo = static_cast<size_t>(GallopSearch(0, static_cast<int64_t>(timeCount_), static_cast<int64_t>(guess),
+                                                       [&](int64_t k) { return times_[k] < t; }));
     timeStride_ = lo > timeHint_ ? lo - timeHint_ : 1;
     timeHint_ = lo;
     return lo;

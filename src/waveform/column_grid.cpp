@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "database/gallop_search.h"
 #include "database/signal_database.h"
-#include "waveform/gallop_search.h"
 
 namespace {
 

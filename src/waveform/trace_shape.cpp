@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <new>
 
+#include "database/gallop_search.h"
 #include "database/signal_database.h"
 #include "waveform/column_grid.h"
-#include "waveform/gallop_search.h"
 #include "waveform/time_axis.h"
 #include "waveform/transition_queries.h"
 #include "waveform/value_format.h"
