@@ -76,7 +76,6 @@ bool DumpAppender::FlushSlot(size_t record)
         std::memcpy(times + i, entry, sizeof(uint32_t));
         std::memcpy(values + i * n, entry + sizeof(uint32_t), n);
     }
-    r.SummarizeSteps();
     slot.fill = 0;
     return true;
 }

@@ -148,6 +148,7 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
         carry = std::move(chunk.carryOut);
         Recycle(c);
     }
+    SummarizeSteps();
     return 0;
 }
 
@@ -365,7 +366,6 @@ bool ParallelDump::Merge(const Chunk& chunk)
         const uint8_t* bytes = store.values.data();
         if (store.firstByte[i + 1] != store.firstByte[i])
             r.values.insert(r.values.end(), bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
-        r.SummarizeSteps();
     };
     if (threads_ > 1 && store.timeIndices.size() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);
@@ -380,6 +380,18 @@ bool ParallelDump::Merge(const Chunk& chunk)
     if (chunk.sawTime)
         db_.currentTime = chunk.endTime;
     return true;
+}
+
+void ParallelDump::SummarizeSteps()
+{
+    const size_t records = db_.records.size();
+    const size_t slices = std::min(records, static_cast<size_t>(threads_) * 8);
+    if (slices == 0)
+        return;
+    Share(slices, [&](size_t s) {
+        for (size_t r = records * s / slices; r < records * (s + 1) / slices; ++r)
+            db_.records[r].SummarizeSteps();
+    });
 }
 
 bool ParallelDump::AppendTexts(const ChunkStore& store)

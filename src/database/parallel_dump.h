@@ -68,6 +68,9 @@ private:
     // The chunk's texts onto their records' text columns; false, with the
     // columns as they were, when they do not fit.
     bool AppendTexts(const ChunkStore& store);
+    // Makes every record's step summary, spread over the pool, once the
+    // whole dump is merged.
+    void SummarizeSteps();
     // Runs work(0 .. slices - 1) on the pool's threads and this one.
     void Share(size_t slices, const std::function<void(size_t)>& work);
     void RunSlice(std::unique_lock<std::mutex>& held);

@@ -45,8 +45,9 @@ struct Transition {
 // bits: such a record has no value bytes (ValueBytes() is 0, as for width 0),
 // and `texts` names its TextColumn, where change i's text lies.
 //
-// A 1-bit record of bits keeps `steps` over its complete blocks of changes;
-// every append of changes to one calls SummarizeSteps.
+// A 1-bit record of bits keeps `steps` over its complete blocks of changes:
+// a single change appended extends it at once, a reader calls SummarizeSteps
+// when its appends are done.
 struct SignalRecord {
     std::string code;
     int width = 0;

@@ -438,6 +438,15 @@ void Trim(std::vector<T>& table)
         table.shrink_to_fit();
 }
 
+// The readers append changes without extending the step summaries, which
+// would visit each record's summary again and again; each is made at once
+// here, from a record's whole list, whatever the load came to.
+void SummarizeSteps(SignalDatabase& db)
+{
+    for (SignalRecord& record : db.records)
+        record.SummarizeSteps();
+}
+
 void TrimTables(SignalDatabase& db)
 {
     db.nodes.shrink_to_fit();
@@ -489,6 +498,7 @@ int LoadFrom(SignalDatabase& db, const vcd::ByteSource& source, const std::strin
         result = -1;
     }
     loader.reset();
+    SummarizeSteps(db);
     TrimTables(db);
     return result == 0 ? 0 : -1;
 }
