@@ -39,7 +39,7 @@ void DumpAppender::StartStaging()
         slots_[r].bytes = static_cast<uint8_t>(n);
         at += size_t{slotSize_} * (sizeof(uint32_t) + static_cast<size_t>(n));
     }
-    staging_.resize(at);
+    staging_.assign(at, 0);
 }
 
 bool DumpAppender::FlushStaged()
@@ -52,6 +52,38 @@ bool DumpAppender::FlushStaged()
     }
     return true;
 }
+
+namespace {
+
+// Copies `count` staged entries of N value bytes each to their tables; N is
+// known to the compiler, so that a wide value is not a call to memcpy.
+template <size_t N>
+void MoveEntriesOf(const uint8_t* entry, size_t count, uint32_t* times, uint8_t* values)
+{
+    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + N) {
+        std::memcpy(times + i, entry, sizeof(uint32_t));
+        std::memcpy(values + i * N, entry + sizeof(uint32_t), N);
+    }
+}
+
+void MoveEntries(const uint8_t* entries, size_t count, size_t n, uint32_t* times, uint8_t* values)
+{
+    switch (n) {
+    case 1: return MoveEntriesOf<1>(entries, count, times, values);
+    case 2: return MoveEntriesOf<2>(entries, count, times, values);
+    case 8: return MoveEntriesOf<8>(entries, count, times, values);
+    case 16: return MoveEntriesOf<16>(entries, count, times, values);
+    case 32: return MoveEntriesOf<32>(entries, count, times, values);
+    case 64: return MoveEntriesOf<64>(entries, count, times, values);
+    default: break;
+    }
+    for (size_t i = 0; i < count; ++i, entries += sizeof(uint32_t) + n) {
+        std::memcpy(times + i, entries, sizeof(uint32_t));
+        std::memcpy(values + i * n, entries + sizeof(uint32_t), n);
+    }
+}
+
+}  // namespace
 
 bool DumpAppender::FlushSlot(size_t record)
 {
@@ -69,13 +101,9 @@ bool DumpAppender::FlushSlot(size_t record)
     const size_t bytesBefore = r.values.size();
     r.timeIndices.resize(timesBefore + count);
     r.values.resize(bytesBefore + count * n);
-    uint32_t* times = r.timeIndices.data() + timesBefore;
-    uint8_t* values = r.values.data() + bytesBefore;
-    const uint8_t* entry = &staging_[slot.at];
-    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + n) {
-        std::memcpy(times + i, entry, sizeof(uint32_t));
-        std::memcpy(values + i * n, entry + sizeof(uint32_t), n);
-    }
+    uint8_t* entries = &staging_[slot.at];
+    MoveEntries(entries, count, n, r.timeIndices.data() + timesBefore, r.values.data() + bytesBefore);
+    std::memset(entries, 0, count * (sizeof(uint32_t) + n));
     slot.fill = 0;
     return true;
 }

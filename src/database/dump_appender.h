@@ -46,8 +46,6 @@ public:
         if (value == nullptr)
             return false;
         value[0] = static_cast<uint8_t>(cell);
-        if (slot.bytes > 1)
-            std::memset(value + 1, 0, slot.bytes - 1u);
         return ++slot.fill < slotSize_ || FlushSlot(record);
     }
 
@@ -62,7 +60,6 @@ public:
         uint8_t* value = Stage(slot);
         if (value == nullptr)
             return false;
-        std::memset(value, 0, slot.bytes);
         PackDigits(digits, db_.records[record].width, value, slot.bytes);
         return ++slot.fill < slotSize_ || FlushSlot(record);
     }
@@ -88,7 +85,9 @@ private:
     };
 
     // Logs a change of `slot` at the current time; the room for its value
-    // bytes, which the caller fills, or null when the times are full.
+    // bytes, zeroed, which the caller fills, or null when the times are full.
+    // A slot's room is zeroed all at once when it is emptied, rather than a
+    // change at a time.
     uint8_t* Stage(const Slot& slot)
     {
         if (timeIndex_ < 0) {
