@@ -47,6 +47,8 @@ public:
     // The steps of block `block` of `level`: from each change's predecessor
     // to it (the first change of a record counts as a step to itself).
     uint16_t Steps(int level, size_t block) const { return levels_[level][block]; }
+    // Every block's steps of `level`, for a reader that asks many.
+    const uint16_t* StepsOf(int level) const { return levels_[level].data(); }
     // Where the leaf that holds change `change` is kept (the last leaf for a
     // change past it; null when there is none), for asking memory for it
     // early.

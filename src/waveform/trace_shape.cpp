@@ -209,20 +209,14 @@ public:
                     pieces_[v] |= 1u << p;
             all_ |= pieces_[v];
         }
+        for (int before = -1; before < 4; ++before)
+            for (int code = 0; code < 4; ++code)
+                drawn_[(before + 1) * 4 + code] = static_cast<uint8_t>(Lit(before, code));
     }
 
     // The pieces lit in its own column by transition `code` after state `before`
     // (a code, or -1 before the first visited transition).
-    unsigned Drawn(int before, int code) const
-    {
-        if (code != kCode0 && code != kCode1)
-            return 0;
-        if (before == kCodeZ)
-            return pieces_[code == kCode1 ? 2 : 3];
-        if ((before == kCode0 || before == kCode1) && before != code)
-            return pieces_[code == kCode1 ? 0 : 1];
-        return 0;
-    }
+    unsigned Drawn(int before, int code) const { return drawn_[(before + 1) * 4 + code]; }
 
     unsigned All() const { return all_; }
 
@@ -242,8 +236,20 @@ public:
     }
 
 private:
+    unsigned Lit(int before, int code) const
+    {
+        if (code != kCode0 && code != kCode1)
+            return 0;
+        if (before == kCodeZ)
+            return pieces_[code == kCode1 ? 2 : 3];
+        if ((before == kCode0 || before == kCode1) && before != code)
+            return pieces_[code == kCode1 ? 0 : 1];
+        return 0;
+    }
+
     std::array<unsigned, 4> pieces_{};
     unsigned all_ = 0;
+    std::array<uint8_t, 20> drawn_{};  // Lit(before, code) at (before + 1) * 4 + code
     mutable std::array<int, 32> quiet_ = MakeUnknownQuiet();  // indexed by the pieces drawn; -1 until asked
 
     static std::array<int, 32> MakeUnknownQuiet()
@@ -305,54 +311,83 @@ private:
     int predicted_ = 1;
 };
 
-int CodeOf(const SignalRecord& record, int i)
-{
-    return record.ValueAt(i).Cell(0);
-}
+// A record's step summaries, each level's blocks reached straight from a
+// table of its own: a column asks a few blocks, and the walk through the
+// summary's levels to each of them cost about as much as the asking.
+class SummaryLevels {
+public:
+    explicit SummaryLevels(const StepSummary& summary) : levels_(std::min(summary.Levels(), kMostLevels))
+    {
+        for (int level = 0; level < levels_; ++level) {
+            steps_[level] = summary.StepsOf(level);
+            blocks_[level] = summary.Blocks(level);
+        }
+    }
 
-// The level of the smallest block that could hold `changes` changes, at most
-// the summary's top level.
-int LevelHolding(const StepSummary& summary, size_t changes)
-{
-    const size_t leaves = (changes + StepSummary::kLeafChanges - 1) / StepSummary::kLeafChanges;
-    return std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, summary.Levels() - 1);
-}
+    bool Empty() const { return levels_ == 0; }
 
-// The last index, at most `last`, such that every change from i to it takes
-// a step of `quiet`, as far as the record's summaries tell; i - 1 when none
-// does. The leaf that holds i is asked first, as every larger block holds its
-// steps too; then the smallest block holding i that could reach `last` and
-// those below it. From the end of a quiet block on, the blocks that follow are
-// asked in turn, the largest that start there first, so a stretch across
-// block boundaries costs summaries only, not a change read at each boundary.
-int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
-{
-    auto quietEnd = [&](int level, size_t from) {
-        const size_t block = StepSummary::BlockOf(level, from);
-        if (block >= summary.Blocks(level) || (summary.Steps(level, block) & ~quiet) != 0)
+    // The level of the smallest block that could hold `changes` changes, at
+    // most the top level.
+    int LevelHolding(size_t changes) const
+    {
+        const size_t leaves = (changes + StepSummary::kLeafChanges - 1) / StepSummary::kLeafChanges;
+        return std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, levels_ - 1);
+    }
+
+    // The end of the block of `level` that holds `change`, at most `last`,
+    // when every step in that block is in `quiet`; -1 otherwise.
+    int QuietEnd(int level, size_t change, int last, uint16_t quiet) const
+    {
+        const size_t block = StepSummary::BlockOf(level, change);
+        if (block >= blocks_[level] || (steps_[level][block] & ~quiet) != 0)
             return -1;
         const size_t blockEnd = (block + 1) * StepSummary::BlockChanges(level) - 1;
         return static_cast<int>(std::min<size_t>(static_cast<size_t>(last), blockEnd));
-    };
+    }
+
+private:
+    // A record's changes are counted in an int: 2^31 changes make 2^25
+    // leaves, so 13 levels at most; fewer kept would only cost speed.
+    static constexpr int kMostLevels = 16;
+
+    int levels_;
+    std::array<const uint16_t*, kMostLevels> steps_{};
+    std::array<size_t, kMostLevels> blocks_{};
+};
+
+// The last index, at most `last`, such that every change from i to it takes
+// a step of `quiet`, as far as the record's summaries tell; i - 1 when none
+// does. The smallest block holding i that could reach `last` is asked first,
+// as the stretch of a quiet net ends there; where it is not quiet, the leaf
+// that holds i, as every larger block holds its steps too, and then the
+// blocks between. From the end of a quiet block on, the blocks that follow
+// are asked in turn, the largest that start there first, so a stretch across
+// block boundaries costs summaries only, not a change read at each boundary.
+int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
+{
     const size_t start = static_cast<size_t>(i);
-    int end = quietEnd(0, start);
-    if (end < 0)
-        return i - 1;
-    for (int level = LevelHolding(summary, static_cast<size_t>(last) - start + 1); level > 0 && end < last; --level) {
-        const int reached = quietEnd(level, start);
-        if (reached >= 0) {
-            end = reached;
-            break;
+    const int holding = summary.LevelHolding(static_cast<size_t>(last) - start + 1);
+    int end = summary.QuietEnd(holding, start, last, quiet);
+    if (end < 0 && holding > 0) {
+        end = summary.QuietEnd(0, start, last, quiet);
+        for (int level = holding - 1; level > 0 && end >= 0 && end < last; --level) {
+            const int reached = summary.QuietEnd(level, start, last, quiet);
+            if (reached >= 0) {
+                end = reached;
+                break;
+            }
         }
     }
+    if (end < 0)
+        return i - 1;
     while (end < last) {
         // `end` closes a block here, so the blocks that follow start at end + 1.
         const size_t from = static_cast<size_t>(end) + 1;
         const int aligned = (std::countr_zero(from) - std::countr_zero(StepSummary::kLeafChanges)) / 2;
-        int level = std::min(aligned, LevelHolding(summary, static_cast<size_t>(last) - from + 1));
+        int level = std::min(aligned, summary.LevelHolding(static_cast<size_t>(last) - from + 1));
         int reached = -1;
         for (; level >= 0 && reached < 0; --level)
-            reached = quietEnd(level, from);
+            reached = summary.QuietEnd(level, from, last, quiet);
         if (reached < 0)
             break;
         end = reached;
@@ -371,42 +406,48 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 // summaries, not its length. Gives the code of the column's last change.
 // Inlined by force: left to itself, GCC calls it once per column, which slows
 // the columns of one change each.
-[[gnu::always_inline]] inline int FeedOneBitColumn(const SignalRecord& record, const ColumnVerticals& verticals,
-                                                   int x, int first, int last, int before, OneBitWriter& writer,
-                                                   std::vector<int>& kept)
+[[gnu::always_inline]] inline int FeedOneBitColumn(const uint8_t* codes, const SummaryLevels& summary,
+                                                   const ColumnVerticals& verticals, int x, int first, int last,
+                                                   int before, OneBitWriter& writer)
 {
     constexpr int kShortestSkip = 4;  // a shorter stretch is read faster than looked up
-    kept.clear();
+    constexpr uint8_t kNotSeen = 0xff;  // no set of pieces drawn
+    // A code is kept only where the column is not in a state it was in since
+    // it last drew something new, so it keeps each code once at most while
+    // what it drew stays the same. Each time it draws something new it has
+    // drawn one more of the four verticals: so 4 codes in each of 5 spans.
+    std::array<uint8_t, 20> kept;
+    int keptCount = 0;
     unsigned drawn = 0;
-    std::array<int, 4> seenAt;    // position in `kept` (the codes fed) after which the state was this code
-    std::array<unsigned, 4> seenDrawn{};
-    seenAt.fill(-1);
+    std::array<int8_t, 4> seenAt{};  // position in `kept` after which the state was this code
+    std::array<uint8_t, 4> seenDrawn;  // what the column had drawn then; kNotSeen when not there
+    seenDrawn.fill(kNotSeen);
+    auto seen = [&](int code) { return seenDrawn[code] == drawn; };
     auto returnTo = [&](int code) {
-        kept.resize(seenAt[code] + 1);
-        for (int& at : seenAt)
-            if (at > seenAt[code])
-                at = -1;
+        keptCount = seenAt[code] + 1;
+        for (int c = 0; c < 4; ++c)
+            if (seenAt[c] > seenAt[code])
+                seenDrawn[c] = kNotSeen;
     };
     auto visit = [&](int i) {
-        const int code = CodeOf(record, i);
+        const int code = codes[i] & 3;
         drawn |= verticals.Drawn(before, code);
         before = code;
-        if (seenAt[code] >= 0 && seenDrawn[code] == drawn) {
+        if (seen(code)) {
             returnTo(code);
             return;
         }
-        kept.push_back(code);
-        seenAt[code] = static_cast<int>(kept.size()) - 1;
-        seenDrawn[code] = drawn;
+        seenAt[code] = static_cast<int8_t>(keptCount);
+        seenDrawn[code] = static_cast<uint8_t>(drawn);
+        kept[keptCount++] = static_cast<uint8_t>(code);
     };
-    const bool summarised = record.HasStepSummary() && record.steps.Levels() > 0;
     int i = first;
     while (i <= last && drawn != verticals.All()) {
-        if (summarised && i > first && last - i >= kShortestSkip) {
-            const int until = QuietUntil(record.steps, i, last, verticals.QuietSteps(drawn));
+        if (!summary.Empty() && i > first && last - i >= kShortestSkip) {
+            const int until = QuietUntil(summary, i, last, verticals.QuietSteps(drawn));
             if (until >= i) {
-                const int code = CodeOf(record, until);
-                if (seenAt[code] >= 0 && seenDrawn[code] == drawn) {
+                const int code = codes[until] & 3;
+                if (seen(code)) {
                     returnTo(code);
                     before = code;
                     i = until + 1;
@@ -424,8 +465,8 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
     }
     if (i <= last)
         visit(last);
-    for (int code : kept)
-        writer.Feed(x, code);
+    for (int k = 0; k < keptCount; ++k)
+        writer.Feed(x, kept[k]);
     return before;
 }
 
@@ -436,8 +477,10 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
 {
     const Rows rows = RowsOf(window);
     const ColumnVerticals verticals(rows);
+    const SummaryLevels summary(record.steps);
+    // The code of change i of a 1-bit record of bits is its one value byte.
+    const uint8_t* codes = record.values.data();
     OneBitWriter writer(out, rows);
-    std::vector<int> kept;
     int before = -1;
     int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
@@ -450,7 +493,7 @@ int QuietUntil(const StepSummary& summary, int i, int last, uint16_t quiet)
         __builtin_prefetch(record.values.data() + ahead);
         if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
             __builtin_prefetch(leaf);
-        before = FeedOneBitColumn(record, verticals, x, i, next - 1, before, writer, kept);
+        before = FeedOneBitColumn(codes, summary, verticals, x, i, next - 1, before, writer);
         if (next < end)
             x = walk.ColumnOf(next, x);
         i = next;
