@@ -337,6 +337,22 @@ TEST(ShapePicture, EveryShortSequenceInsideOneColumn)
     }
 }
 
+// The sequence inside one column that keeps the most codes, as trying every
+// sequence found: each time the column draws one more vertical, every state
+// may be visited once more without being cut out.
+TEST(ShapePicture, TheColumnThatKeepsTheMostCodes)
+{
+    NetBuilder b;
+    const int node = b.AddNet(1);
+    const std::string inside = "1zx1xzx0z1zx1xzx0z0zxz1z0xz10zx1";
+    for (size_t k = 0; k < inside.size(); ++k)
+        b.Change(node, 1000 + static_cast<int64_t>(k), std::string(1, inside[k]));
+    b.Change(node, 2500, "z");
+    b.db.window.SetTimeRange(0, 4000);  // 100 time units per column
+    b.db.window.SetDrawingArea(0, 0, 40, 9);
+    ExpectSamePicture(b.db, node, DisplayFormat::Hex, inside);
+}
+
 std::string RandomBits(std::mt19937& rng, int width, int mode)
 {
     std::string bits(width, '0');
