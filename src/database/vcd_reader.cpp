@@ -473,6 +473,12 @@ int LoadFrom(SignalDatabase& db, const vcd::ByteSource& source, const std::strin
     int result;
     bool outOfMemory = false;
     std::unique_ptr<Loader> loader;
+#if defined(__GLIBC__)
+    // The load's budget counts what it adds to the process's resident
+    // memory: memory freed before it (the database just cleared) goes back
+    // first, or the load could reuse it uncounted.
+    malloc_trim(0);
+#endif
     try {
         loader = std::make_unique<Loader>(db, source);
         result = loader->Run();
