@@ -98,7 +98,8 @@ ParallelDump::~ParallelDump()
         std::lock_guard<std::mutex> held(lock_);
         stop_ = true;
     }
-    changed_.notify_all();
+    idle_.notify_all();
+    counted_.notify_all();
     for (std::thread& thread : pool_)
         thread.join();
 }
@@ -172,7 +173,7 @@ void ParallelDump::Work()
         size_t c;
         {
             std::unique_lock<std::mutex> held(lock_);
-            changed_.wait(held, [&] { return stop_ || (job_ != nullptr && jobNext_ < jobSlices_) || CanClaim(); });
+            idle_.wait(held, [&] { return stop_ || (job_ != nullptr && jobNext_ < jobSlices_) || CanClaim(); });
             if (stop_)
                 return;
             if (job_ != nullptr && jobNext_ < jobSlices_) {
@@ -214,7 +215,7 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
         std::lock_guard<std::mutex> held(lock_);
         ready_[c] = 1;
     }
-    changed_.notify_all();
+    merging_.notify_one();
 }
 
 bool ParallelDump::NumberLines(size_t c)
@@ -230,8 +231,8 @@ bool ParallelDump::NumberLines(size_t c)
     countFailed_ = countFailed_ || feeds < 0;
     for (; linesKnown_ < chunks_.size() && lineFeeds_[linesKnown_ - 1] >= 0; ++linesKnown_)
         chunks_[linesKnown_].firstLine = chunks_[linesKnown_ - 1].firstLine + lineFeeds_[linesKnown_ - 1];
-    changed_.notify_all();
-    changed_.wait(held, [&] { return linesKnown_ > c || countFailed_ || stop_; });
+    counted_.notify_all();
+    counted_.wait(held, [&] { return linesKnown_ > c || countFailed_ || stop_; });
     return linesKnown_ > c && feeds >= 0;
 }
 
@@ -239,7 +240,9 @@ void ParallelDump::WaitFor(size_t c)
 {
     for (;;) {
         std::unique_lock<std::mutex> held(lock_);
-        changed_.wait(held, [&] { return ready_[c] != 0 || (ownUsable_ && CanClaim()); });
+        // Only this thread opens room for more chunks (Recycle), so none
+        // becomes claimable while it waits.
+        merging_.wait(held, [&] { return ready_[c] != 0 || (ownUsable_ && CanClaim()); });
         if (ready_[c] != 0)
             return;
         const size_t claimed = Claim();
@@ -438,10 +441,10 @@ void ParallelDump::Share(size_t slices, const std::function<void(size_t)>& work)
     jobNext_ = 0;
     jobSlices_ = slices;
     jobDone_ = 0;
-    changed_.notify_all();
+    idle_.notify_all();
     while (jobNext_ < jobSlices_)
         RunSlice(held);
-    changed_.wait(held, [&] { return jobDone_ == jobSlices_; });
+    merging_.wait(held, [&] { return jobDone_ == jobSlices_; });
     job_ = nullptr;
 }
 
@@ -453,7 +456,7 @@ void ParallelDump::RunSlice(std::unique_lock<std::mutex>& held)
     (*work)(slice);
     held.lock();
     if (++jobDone_ == jobSlices_)
-        changed_.notify_all();
+        merging_.notify_one();
 }
 
 void ParallelDump::Recycle(size_t c)
@@ -466,7 +469,8 @@ void ParallelDump::Recycle(size_t c)
         if (spare_.size() < spare_.capacity())
             spare_.push_back(std::move(used));
     }
-    changed_.notify_all();
+    // One more chunk may be claimed.
+    idle_.notify_one();
 }
 
 }  // namespace vcd

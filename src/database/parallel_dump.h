@@ -89,8 +89,13 @@ private:
 
     // Threads take chunks in order, at most window_ ahead of the merge, so
     // the chunk stores held at once stay a few chunks' worth.
+    // Each kind of waiter has its own condition, so that an event wakes only
+    // the threads that wait for it: waking the whole pool at every chunk cost
+    // the merging thread more than a millisecond a chunk on a busy machine.
     std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable idle_;     // pool threads, for a chunk to parse or a slice of the merge
+    std::condition_variable counted_;  // parsing threads, for their chunk's first line
+    std::condition_variable merging_;  // the calling thread, for the chunk it merges next or the merge's slices
     size_t nextChunk_ = 0;
     size_t merged_ = 0;
     size_t window_ = 0;
