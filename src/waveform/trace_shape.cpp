@@ -334,6 +334,16 @@ public:
         return std::min(static_cast<int>(std::bit_width(leaves - 1) + 1) / 2, levels_ - 1);
     }
 
+    // Whether the blocks of `level` that hold `from` and `to` are one or
+    // two blocks in a row whose every step is in `quiet`.
+    bool QuietAcross(int level, size_t from, size_t to, uint16_t quiet) const
+    {
+        const size_t first = StepSummary::BlockOf(level, from);
+        const size_t last = StepSummary::BlockOf(level, to);
+        return last - first <= 1 && last < blocks_[level] &&
+               ((steps_[level][first] | steps_[level][last]) & ~quiet) == 0;
+    }
+
     // The end of the block of `level` that holds `change`, at most `last`,
     // when every step in that block is in `quiet`; -1 otherwise.
     int QuietEnd(int level, size_t change, int last, uint16_t quiet) const
@@ -357,29 +367,29 @@ private:
 
 // The last index, at most `last`, such that every change from i to it takes
 // a step of `quiet`, as far as the record's summaries tell; i - 1 when none
-// does. The smallest block holding i that could reach `last` is asked first,
-// as the stretch of a quiet net ends there; where it is not quiet, the leaf
-// that holds i, as every larger block holds its steps too, and then the
-// blocks between. From the end of a quiet block on, the blocks that follow
-// are asked in turn, the largest that start there first, so a stretch across
-// block boundaries costs summaries only, not a change read at each boundary.
+// does. [i, last] lies in one or two blocks of the smallest level that could
+// hold it, so a quiet column costs those two summaries. Otherwise the leaf
+// that holds i is asked, as every larger block holds its steps too, and then
+// the blocks above it. From the end of a quiet block on, the blocks that
+// follow are asked in turn, the largest that start there first, so a stretch
+// across block boundaries costs summaries only, not a change read at each
+// boundary.
 int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
 {
     const size_t start = static_cast<size_t>(i);
     const int holding = summary.LevelHolding(static_cast<size_t>(last) - start + 1);
-    int end = summary.QuietEnd(holding, start, last, quiet);
-    if (end < 0 && holding > 0) {
-        end = summary.QuietEnd(0, start, last, quiet);
-        for (int level = holding - 1; level > 0 && end >= 0 && end < last; --level) {
-            const int reached = summary.QuietEnd(level, start, last, quiet);
-            if (reached >= 0) {
-                end = reached;
-                break;
-            }
-        }
-    }
+    if (summary.QuietAcross(holding, start, static_cast<size_t>(last), quiet))
+        return last;
+    int end = summary.QuietEnd(0, start, last, quiet);
     if (end < 0)
         return i - 1;
+    for (int level = holding; level > 0 && end < last; --level) {
+        const int reached = summary.QuietEnd(level, start, last, quiet);
+        if (reached >= 0) {
+            end = reached;
+            break;
+        }
+    }
     while (end < last) {
         // `end` closes a block here, so the blocks that follow start at end + 1.
         const size_t from = static_cast<size_t>(end) + 1;

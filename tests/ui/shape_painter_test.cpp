@@ -353,6 +353,21 @@ TEST(ShapePicture, TheColumnThatKeepsTheMostCodes)
     ExpectSamePicture(b.db, node, DisplayFormat::Hex, inside);
 }
 
+// One column across the three blocks of the summary's top level, x and z
+// alternating in each but for one 0-1-0 in the middle block: the edges drawn
+// there are found although the outer blocks are quiet.
+TEST(ShapePicture, AColumnAcrossMoreThanTwoOfTheLargestBlocks)
+{
+    NetBuilder b;
+    const int node = b.AddNet(1);
+    constexpr int kChanges = 3 * 1024;  // three blocks of 16 leaves
+    for (int k = 0; k < kChanges; ++k)
+        b.Change(node, k, k >= 1500 && k < 1503 ? std::string(1, "010"[k - 1500]) : std::string(1, "xz"[k % 2]));
+    b.db.window.SetTimeRange(0, 40 * 10000);  // every change in column 0
+    b.db.window.SetDrawingArea(0, 0, 40, 9);
+    ExpectSamePicture(b.db, node, DisplayFormat::Hex, "one column of " + std::to_string(kChanges));
+}
+
 std::string RandomBits(std::mt19937& rng, int width, int mode)
 {
     std::string bits(width, '0');
