@@ -105,7 +105,7 @@ public:
         SignalRecord& r = db_.records[record];
         if (!HasRoomFor(r, 1) || !MakeRoomForChange(r))
             return -1;
-        r.values.insert(r.values.end(), value, value + r.ValueBytes());
+        r.values.append(value, value + r.ValueBytes());
         r.timeIndices.push_back(timeIndex);
         return 0;
     }

@@ -97,12 +97,10 @@ bool DumpAppender::FlushSlot(size_t record)
     const size_t n = slot.bytes;
     growth_.MakeRoom(r.timeIndices, count);
     growth_.MakeRoom(r.values, count * n);
-    const size_t timesBefore = r.timeIndices.size();
-    const size_t bytesBefore = r.values.size();
-    r.timeIndices.resize(timesBefore + count);
-    r.values.resize(bytesBefore + count * n);
+    uint32_t* times = r.timeIndices.grow_by(count);
+    uint8_t* values = r.values.grow_by(count * n);
     uint8_t* entries = &staging_[slot.at];
-    MoveEntries(entries, count, n, r.timeIndices.data() + timesBefore, r.values.data() + bytesBefore);
+    MoveEntries(entries, count, n, times, values);
     std::memset(entries, 0, count * (sizeof(uint32_t) + n));
     slot.fill = 0;
     return true;

@@ -428,7 +428,7 @@ struct FstChanges::Pass final : FstChangeSink {
             uint32_t* indices = r.timeIndices.data() + before;
             for (size_t i = 0; i < changes; ++i)
                 indices[i] = first + column.timeIndices[i];
-            r.values.insert(r.values.end(), column.values, column.values + changes * net.valueBytes);
+            r.values.append(column.values, column.values + changes * net.valueBytes);
             net.lastTime = chunk.times[column.timeIndices.back()];
         }
         db.currentTime = static_cast<int64_t>(chunk.times.back());

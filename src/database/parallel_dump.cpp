@@ -312,14 +312,8 @@ bool ParallelDump::Merge(const Chunk& chunk)
     const size_t timesBefore = db_.times.size();
     const ChunkStore& store = chunk.store;
     const size_t touched = store.touched.size();
-    std::vector<std::pair<size_t, size_t>> oldSizes;
     uint32_t startIndex = 0;
     uint32_t firstIndex = 0;
-    try {
-        oldSizes.resize(touched);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     // A record that cannot number all its changes is left to the one-thread
     // reader, which names the line.
     for (size_t i = 0; i < touched; ++i) {
@@ -343,7 +337,6 @@ bool ParallelDump::Merge(const Chunk& chunk)
     try {
         for (size_t i = 0; i < touched; ++i) {
             SignalRecord& r = db_.records[store.touched[i]];
-            oldSizes[i] = {r.timeIndices.size(), r.values.size()};
             reserve(r.timeIndices, store.firstChange[i + 1] - store.firstChange[i]);
             reserve(r.values, store.firstByte[i + 1] - store.firstByte[i]);
         }
@@ -360,15 +353,14 @@ bool ParallelDump::Merge(const Chunk& chunk)
         SignalRecord& r = db_.records[store.touched[i]];
         const uint32_t from = store.firstChange[i];
         const uint32_t to = store.firstChange[i + 1];
-        r.timeIndices.resize(oldSizes[i].first + (to - from));
-        uint32_t* out = r.timeIndices.data() + oldSizes[i].first;
+        uint32_t* out = r.timeIndices.grow_by(to - from);
         for (uint32_t j = from; j < to; ++j) {
             const uint32_t local = store.timeIndices[j];
             *out++ = local == 0 ? startIndex : firstIndex + local - 1;
         }
         const uint8_t* bytes = store.values.data();
         if (store.firstByte[i + 1] != store.firstByte[i])
-            r.values.insert(r.values.end(), bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
+            r.values.append(bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
     };
     if (threads_ > 1 && store.timeIndices.size() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/change_source.h"
+#include "database/growing_table.h"
 #include "database/id_bucket_table.h"
 #include "database/load_limits.h"
 #include "database/load_split.h"
@@ -52,8 +53,8 @@ struct SignalRecord {
     std::string code;
     int width = 0;
     int texts = -1;  // index into SignalDatabase::texts; -1 for values of bits
-    std::vector<uint32_t> timeIndices;
-    std::vector<uint8_t> values;
+    GrowingTable<uint32_t> timeIndices;
+    GrowingTable<uint8_t> values;
     StepSummary steps;
 
     bool HasTextValues() const { return texts >= 0; }

@@ -128,7 +128,7 @@ int SignalDatabase::SetTextValued(int record)
         return -1;
     }
     r.texts = static_cast<int>(texts.size()) - 1;
-    std::vector<uint8_t>().swap(r.values);
+    r.values = {};
     r.steps.Clear();
     return 0;
 }

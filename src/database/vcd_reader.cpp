@@ -431,8 +431,8 @@ private:
 
 // Tables grow ahead of need; a loaded file keeps only what it fills. Tables
 // close to their size stay as they are, which saves copying most of them.
-template <typename T>
-void Trim(std::vector<T>& table)
+template <typename Table>
+void Trim(Table& table)
 {
     if (table.capacity() - table.size() > table.size() / 16 + 16)
         table.shrink_to_fit();

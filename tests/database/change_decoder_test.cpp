@@ -280,8 +280,8 @@ TEST(ChangeDecoder, ChangesShareOneTableOfTimes)
     db.currentTime = 10;  // times are not compared: an earlier one is a new entry
     ASSERT_EQ(db.AppendTransition(a, &one), 0);
     EXPECT_EQ(db.times, (std::vector<int64_t>{0, 10, 30, 10}));
-    EXPECT_EQ(db.records[a].timeIndices, (std::vector<uint32_t>{0, 1, 3}));
-    EXPECT_EQ(db.records[b].timeIndices, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(db.records[a].timeIndices, (GrowingTable<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(db.records[b].timeIndices, (GrowingTable<uint32_t>{1, 2}));
     EXPECT_EQ(db.GetTransition(b, 1).time, 30);
     EXPECT_EQ(db.AppendTransition(7, &one), -1);
 }
