@@ -120,6 +120,7 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
     if (!StartPool())
         return 1;
     ownUsable_ = PrepareScratch(ownScratch_, db_.records.size());
+    helpsParsing_ = ownUsable_ && pool_.size() < kPoolOutparsingTheMerge;
 
     Carry carry;  // what the merged chunks leave open
     for (size_t c = 0; c < chunks_.size(); ++c) {
@@ -242,7 +243,7 @@ void ParallelDump::WaitFor(size_t c)
         std::unique_lock<std::mutex> held(lock_);
         // Only this thread opens room for more chunks (Recycle), so none
         // becomes claimable while it waits.
-        merging_.wait(held, [&] { return ready_[c] != 0 || (ownUsable_ && CanClaim()); });
+        merging_.wait(held, [&] { return ready_[c] != 0 || (helpsParsing_ && CanClaim()); });
         if (ready_[c] != 0)
             return;
         const size_t claimed = Claim();

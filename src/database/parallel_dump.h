@@ -57,7 +57,8 @@ private:
     // The chunks are counted where they are parsed, so no pass over the
     // whole dump comes first.
     bool NumberLines(size_t c);
-    // Parses chunks here too until chunk `c` is ready.
+    // Waits until chunk `c` is ready, parsing chunks here meanwhile when the
+    // pool is small (helpsParsing_).
     void WaitFor(size_t c);
     // Parses `chunk` again from what the chunk before left open.
     void ParseAfter(Chunk& chunk, const Carry& carry);
@@ -86,6 +87,13 @@ private:
     std::vector<uint32_t> valueBytes_;  // per record
     Scratch ownScratch_;                // for the chunks parsed on the calling thread
     bool ownUsable_ = true;
+    // Whether the calling thread parses chunks while it waits. A few threads
+    // parse more slowly than one merges, so it helps them; more parse faster,
+    // and then a chunk it parses only holds up the merge, which all of them
+    // wait for (the 1 GiB benchmark dumps loaded 5 to 25 % faster on 15
+    // threads without its help).
+    bool helpsParsing_ = true;
+    static constexpr size_t kPoolOutparsingTheMerge = 4;
 
     // Threads take chunks in order, at most window_ ahead of the merge, so
     // the chunk stores held at once stay a few chunks' worth.

@@ -143,15 +143,21 @@ TEST(ParallelLoad, FixturesAndExamplesLoadAsOnOneThread)
 
 TEST(ParallelLoad, GeneratedDumpsLoadAsOnOneThread)
 {
-    for (const uint64_t seed : {1u, 2u, 4u}) {
+    // A pool of one to three threads has the merging thread parse too; a
+    // larger one leaves all parsing to the pool.
+    const struct {
+        uint64_t seed;
+        int threads;
+    } cases[] = {{1, 3}, {2, 4}, {4, 2}, {5, 6}};
+    for (const auto& c : cases) {
         VcdGeneratorOptions options;
-        options.seed = seed;
+        options.seed = c.seed;
         options.targetBytes = 300 << 10;
-        options.cores = 2 + static_cast<int>(seed % 3);
-        const std::string path = TempPath("generated_" + std::to_string(seed) + ".vcd");
+        options.cores = 2 + static_cast<int>(c.seed % 3);
+        const std::string path = TempPath("generated_" + std::to_string(c.seed) + ".vcd");
         VcdGeneratorResult generated;
         ASSERT_TRUE(GenerateVcdFile(path, options, generated));
-        ExpectSameLoads(path, {97, 4096, 65536}, 2 + static_cast<int>(seed % 4));
+        ExpectSameLoads(path, {97, 4096, 65536}, c.threads);
     }
 }
 
