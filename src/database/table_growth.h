@@ -9,7 +9,9 @@
 
 struct TableGrowth {
     // Expected final size of a table over its size now (the file's size over
-    // the position read), between 1 and 2 where it is used.
+    // the position read), taken between 1.125 and 4: early in a file a table
+    // grows fourfold, so small tables are copied less often, and a large
+    // one's room is mapped pages that it touches only as it fills them.
     double hint = 2.0;
     // The load's budget; none outside a load.
     LoadMemoryBudget* budget = nullptr;
@@ -25,7 +27,7 @@ struct TableGrowth {
     template <typename Table>
     [[gnu::noinline]] void Grow(Table& table, size_t extra) const
     {
-        const double factor = hint < 1.125 ? 1.125 : (hint > 2.0 ? 2.0 : hint);
+        const double factor = hint < 1.125 ? 1.125 : (hint > 4.0 ? 4.0 : hint);
         const size_t wanted = table.size() + extra;
         const size_t grown = static_cast<size_t>(static_cast<double>(table.size()) * factor) + 16;
         Reserve(table, grown > wanted ? grown : wanted);
