@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace vcd {
 
@@ -55,31 +56,31 @@ bool DumpAppender::FlushStaged()
 
 namespace {
 
-// Copies `count` staged entries of N value bytes each to their tables; N is
-// known to the compiler, so that a wide value is not a call to memcpy.
-template <size_t N>
-void MoveEntriesOf(const uint8_t* entry, size_t count, uint32_t* times, uint8_t* values)
+// Copies `count` staged entries of `n` value bytes each to their tables.
+// `n` is a std::integral_constant for the common sizes, so that a wide
+// value is not a call to memcpy.
+template <typename Size>
+void MoveEntriesOf(const uint8_t* entry, size_t count, Size n, uint32_t* times, uint8_t* values)
 {
-    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + N) {
+    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + n) {
         std::memcpy(times + i, entry, sizeof(uint32_t));
-        std::memcpy(values + i * N, entry + sizeof(uint32_t), N);
+        std::memcpy(values + i * n, entry + sizeof(uint32_t), n);
     }
 }
+
+template <size_t N>
+using Bytes = std::integral_constant<size_t, N>;
 
 void MoveEntries(const uint8_t* entries, size_t count, size_t n, uint32_t* times, uint8_t* values)
 {
     switch (n) {
-    case 1: return MoveEntriesOf<1>(entries, count, times, values);
-    case 2: return MoveEntriesOf<2>(entries, count, times, values);
-    case 8: return MoveEntriesOf<8>(entries, count, times, values);
-    case 16: return MoveEntriesOf<16>(entries, count, times, values);
-    case 32: return MoveEntriesOf<32>(entries, count, times, values);
-    case 64: return MoveEntriesOf<64>(entries, count, times, values);
-    default: break;
-    }
-    for (size_t i = 0; i < count; ++i, entries += sizeof(uint32_t) + n) {
-        std::memcpy(times + i, entries, sizeof(uint32_t));
-        std::memcpy(values + i * n, entries + sizeof(uint32_t), n);
+    case 1: return MoveEntriesOf(entries, count, Bytes<1>{}, times, values);
+    case 2: return MoveEntriesOf(entries, count, Bytes<2>{}, times, values);
+    case 8: return MoveEntriesOf(entries, count, Bytes<8>{}, times, values);
+    case 16: return MoveEntriesOf(entries, count, Bytes<16>{}, times, values);
+    case 32: return MoveEntriesOf(entries, count, Bytes<32>{}, times, values);
+    case 64: return MoveEntriesOf(entries, count, Bytes<64>{}, times, values);
+    default: return MoveEntriesOf(entries, count, n, times, values);
     }
 }
 

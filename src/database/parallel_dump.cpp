@@ -329,7 +329,7 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // records' blocks come from its heap; copying needs no memory. A record
     // grows by what the rest of the file is expected to bring.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
-    const double factor = hint < 1.125 ? 1.125 : (hint > 16 ? 16 : hint);
+    const double factor = std::clamp(hint, 1.125, 16.0);
     auto reserve = [this, factor](auto& table, size_t extra) {
         const size_t wanted = table.size() + extra;
         if (table.capacity() < wanted)

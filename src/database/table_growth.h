@@ -2,6 +2,7 @@
 // How the reader's tables grow while a file loads: by what the rest of the
 // file is expected to need, so that a load ends with little unused capacity,
 // and within the load's memory budget. Internal to the reader.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct TableGrowth {
     template <typename Table>
     [[gnu::noinline]] void Grow(Table& table, size_t extra) const
     {
-        const double factor = hint < 1.125 ? 1.125 : (hint > 4.0 ? 4.0 : hint);
+        const double factor = std::clamp(hint, 1.125, 4.0);
         const size_t wanted = table.size() + extra;
         const size_t grown = static_cast<size_t>(static_cast<double>(table.size()) * factor) + 16;
         Reserve(table, grown > wanted ? grown : wanted);

@@ -79,7 +79,7 @@ const std::vector<Codes> kCases = {
     {"x and z throughout", 64 * 12, {1, 5, 9, 70, 71, 72, 73, 200, 300, 301, 500, 700}, 0},
 };
 
-TEST(StepSummary, EveryBlockHoldsTheStepsOfItsChanges)
+TEST(StepSummary, EveryBlockHoldsTheStepsOfItsChangesMadeAtOnceOrAsTheyCome)
 {
     std::mt19937 random(16);
     for (const Codes& c : kCases) {
@@ -88,17 +88,6 @@ TEST(StepSummary, EveryBlockHoldsTheStepsOfItsChanges)
         StepSummary atOnce;
         atOnce.Extend(codes.data(), codes.size());
         EXPECT_EQ(LevelsOf(atOnce), StepsOneByOne(codes));
-    }
-}
-
-TEST(StepSummary, ExtendedAsChangesComeEqualsMadeAtOnce)
-{
-    std::mt19937 random(61);
-    for (const Codes& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> codes = Make(c, random);
-        StepSummary atOnce;
-        atOnce.Extend(codes.data(), codes.size());
         for (const size_t most : {size_t{1}, size_t{70}, size_t{1000}}) {
             StepSummary grown;
             for (size_t count = 0; count < codes.size();) {
