@@ -1,7 +1,8 @@
-// The compact change store against a plain list of (time, value) pairs: a
-// random sequence of appends (steps of any size, values of any states, some
-// of one state throughout), then reads at random indices and times, by every
-// way the cursor moves, each checked against the list.
+// The compact change store against a plain list of (time index, value)
+// pairs: a random sequence of appends (one by one and in runs, steps of any
+// size, values of any states, some of one state throughout) with cuts and
+// trims between them, then reads at random indices and searches from random
+// places for random bounds, each checked against the list.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "database/change_cursor.h"
 #include "database/change_store.h"
 #include "fuzz_input_file.h"
 
@@ -17,10 +17,9 @@ namespace {
 
 constexpr int kWidths[] = {0, 1, 2, 3, 4, 5, 8, 31, 63, 64, 65, 128, 4100};
 constexpr int kMaxChanges = 3000;
-constexpr uint32_t kMaxTimes = 1u << 18;  // entries of the table of times
 
 struct Change {
-    uint32_t time = 0;
+    uint32_t timeIndex = 0;
     std::vector<uint8_t> packed;
 };
 
@@ -42,31 +41,33 @@ std::vector<uint8_t> NextValue(FuzzedDataProvider& in, int width)
             b = in.remaining_bytes() > 0 ? in.ConsumeIntegral<uint8_t>() : packed[0];
         break;
     }
-    if (width == 1)
-        packed[0] &= 3;  // a 1-bit store keeps bit 0 alone
     return packed;
 }
 
-// Index of the first change whose time is after t (`after`) or at or after it.
-int FirstBeyond(const std::vector<int64_t>& changeTimes, int64_t t, bool after)
+// What the store gives back for `packed`: a 1-bit store keeps digit 0 alone.
+std::vector<uint8_t> Kept(std::vector<uint8_t> packed, int width)
 {
-    const auto it = after ? std::upper_bound(changeTimes.begin(), changeTimes.end(), t)
-                          : std::lower_bound(changeTimes.begin(), changeTimes.end(), t);
-    return static_cast<int>(it - changeTimes.begin());
+    if (width == 1)
+        packed[0] &= 3;
+    return packed;
 }
 
-void CheckAt(ChangeCursor& cursor, const std::vector<Change>& changes, const std::vector<int64_t>& times, int i)
+size_t ModelFirstAtOrAbove(const std::vector<Change>& changes, size_t from, uint32_t bound)
 {
-    FUZZ_CHECK(cursor.index() == i);
-    FUZZ_CHECK(cursor.AtEnd() == (i == static_cast<int>(changes.size())));
-    if (cursor.AtEnd())
-        return;
-    FUZZ_CHECK(cursor.TimeIndex() == changes[i].time);
-    FUZZ_CHECK(cursor.Time() == times[changes[i].time]);
-    const PackedValue value = cursor.Value();
+    size_t i = std::min(from, changes.size());
+    while (i < changes.size() && changes[i].timeIndex < bound)
+        ++i;
+    return i;
+}
+
+void CheckChange(const ChangeStore& store, const std::vector<Change>& changes, size_t i, std::vector<uint8_t>& scratch)
+{
+    FUZZ_CHECK(store.TimeIndex(i) == changes[i].timeIndex);
+    const PackedValue value = store.ValueAt(i, scratch);
     FUZZ_CHECK(value.byteCount == static_cast<int>(changes[i].packed.size()));
     FUZZ_CHECK(std::equal(changes[i].packed.begin(), changes[i].packed.end(), value.bytes));
-    FUZZ_CHECK(cursor.Cell() == (changes[i].packed.empty() ? 0 : changes[i].packed[0] & 3));
+    if (store.keepsCodes())
+        FUZZ_CHECK(store.Code(i) == changes[i].packed[0]);
 }
 
 }  // namespace
@@ -75,96 +76,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const int width = kWidths[in.ConsumeIntegralInRange<size_t>(0, std::size(kWidths) - 1)];
-    const int stepBits = in.ConsumeIntegralInRange(0, 16);  // how far apart changes may lie
+    const int stepBits = in.ConsumeIntegralInRange(0, 32);  // how far apart changes may lie
     ChangeStore store(width);
     std::vector<Change> changes;
-    uint32_t time = 0;
-    const int count = in.ConsumeIntegralInRange(0, kMaxChanges);
-    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
-        const uint32_t step = in.ConsumeIntegralInRange<uint32_t>(0, (1u << stepBits) - 1);
-        if (time + step >= kMaxTimes)
-            break;
-        time += step;
-        Change change{time, NextValue(in, width)};
-        const bool scalar = !change.packed.empty() && in.ConsumeBool();
-        if (scalar) {  // a scalar change: bit 0 alone
-            std::fill(change.packed.begin() + 1, change.packed.end(), 0);
-            change.packed[0] &= 3;
-            FUZZ_CHECK(store.AppendCell(time, change.packed[0]));
-        } else {
-            FUZZ_CHECK(store.Append(time, change.packed.data()));
-        }
-        changes.push_back(std::move(change));
-    }
-    FUZZ_CHECK(store.count() == static_cast<int>(changes.size()));
+    std::vector<uint8_t> scratch;
 
-    // Times ascend with the index, repeating or leaving gaps as the bytes say.
-    static std::vector<int64_t> times;
-    times.resize(time + 1);
-    const int64_t base = in.ConsumeIntegral<int16_t>();
-    const int64_t numerator = in.ConsumeIntegralInRange(0, 3);
-    const int64_t denominator = in.ConsumeIntegralInRange(1, 3);
-    for (size_t k = 0; k < times.size(); ++k)
-        times[k] = base + static_cast<int64_t>(k) * numerator / denominator;
-    // Now and then the entries no change uses go out of order, as other
-    // signals' changes do in a file that goes back in time.
-    if (in.ConsumeBool()) {
-        std::vector<bool> used(times.size(), false);
-        for (const Change& change : changes)
-            used[change.time] = true;
-        const int64_t spread = in.ConsumeIntegralInRange<int64_t>(1, 1 << 20);
-        for (size_t k = 0; k < times.size(); ++k)
-            if (!used[k])
-                times[k] = base + static_cast<int64_t>((k * 2654435761u) % static_cast<uint64_t>(spread)) - spread / 2;
-    }
-    std::vector<int64_t> changeTimes;
-    for (const Change& change : changes)
-        changeTimes.push_back(times[change.time]);
-
-    ChangeCursor cursor(store, times);
-    CheckAt(cursor, changes, times, 0);
-    const auto [lowest, highest] = std::minmax_element(times.begin(), times.end());
-    const int64_t first = *lowest - 2;
-    const int64_t last = *highest + 2;
-    while (in.remaining_bytes() > 0) {
-        switch (in.ConsumeIntegralInRange(0, 4)) {
-        case 0: {
-            const int i = in.ConsumeIntegralInRange(0, store.count());
-            cursor.Seek(i);
-            CheckAt(cursor, changes, times, i);
+    // Appends, runs, cuts and trims, until the model holds kMaxChanges.
+    while (in.remaining_bytes() > 0 && changes.size() < kMaxChanges && !in.ConsumeBool()) {
+        switch (in.ConsumeIntegralInRange(0, 5)) {
+        case 0:
+            store.Truncate(in.ConsumeIntegralInRange<size_t>(0, changes.size() + 2));
+            changes.resize(std::min(changes.size(), store.size()));
             break;
-        }
-        case 1: {
-            const int i = cursor.index();
-            cursor.Next();
-            CheckAt(cursor, changes, times, std::min(i + 1, store.count()));
+        case 1:
+            store.Trim();
             break;
-        }
-        case 2: {
-            const int64_t at = in.ConsumeIntegralInRange(first, last);
-            cursor.SeekAfter(at);
-            CheckAt(cursor, changes, times, FirstBeyond(changeTimes, at, true));
-            break;
-        }
-        case 3: {
-            const int64_t at = in.ConsumeIntegralInRange(first, last);
-            cursor.SeekAtOrAfter(at);
-            CheckAt(cursor, changes, times, FirstBeyond(changeTimes, at, false));
-            break;
-        }
         default: {
-            // Forward from a position every change before which is earlier,
-            // over a few ascending times.
-            int64_t target = in.ConsumeIntegralInRange(first, last);
-            cursor.SeekAtOrAfter(in.ConsumeIntegralInRange(first, target));
-            for (int k = in.ConsumeIntegralInRange(1, 4); k > 0; --k) {
-                cursor.AdvanceToAtOrAfter(target, in.ConsumeIntegralInRange(-10, store.count() + 10));
-                CheckAt(cursor, changes, times, FirstBeyond(changeTimes, target, false));
-                target = in.ConsumeIntegralInRange(target, last);
+            const size_t n = in.ConsumeIntegralInRange<size_t>(1, 200);
+            const uint32_t offset = changes.empty() ? 0 : in.ConsumeIntegralInRange<uint32_t>(0, changes.back().timeIndex);
+            std::vector<uint32_t> indices;
+            std::vector<uint8_t> packed;
+            uint32_t time = changes.empty() ? offset : changes.back().timeIndex;
+            for (size_t k = 0; k < n; ++k) {
+                const uint64_t step = stepBits == 0 ? 0 : in.ConsumeIntegralInRange<uint64_t>(0, (uint64_t{1} << stepBits) - 1);
+                if (time + step > UINT32_MAX)
+                    break;
+                time += static_cast<uint32_t>(step);
+                const std::vector<uint8_t> value = NextValue(in, width);
+                indices.push_back(time - offset);
+                packed.insert(packed.end(), value.begin(), value.end());
+                changes.push_back(Change{time, Kept(value, width)});
+            }
+            const size_t added = indices.size();
+            if (in.ConsumeBool()) {
+                FUZZ_CHECK(store.AppendRun(indices.data(), offset, packed.data(), added));
+            } else {
+                for (size_t k = 0; k < added; ++k)
+                    FUZZ_CHECK(store.Append(indices[k] + offset, packed.data() + k * store.valueBytes()));
             }
             break;
         }
         }
+        FUZZ_CHECK(store.size() == changes.size());
     }
+
+    for (size_t i = 0; i < changes.size(); ++i)
+        CheckChange(store, changes, i, scratch);
+    const uint32_t last = changes.empty() ? 0 : changes.back().timeIndex;
+    while (in.remaining_bytes() > 0) {
+        const size_t from = in.ConsumeIntegralInRange<size_t>(0, changes.size() + 1);
+        const uint32_t bound = in.ConsumeBool() && !changes.empty()
+                                   ? changes[in.ConsumeIntegralInRange<size_t>(0, changes.size() - 1)].timeIndex +
+                                         in.ConsumeIntegralInRange<uint32_t>(0, 2) - 1
+                                   : in.ConsumeIntegralInRange<uint32_t>(0, last + 2);
+        FUZZ_CHECK(store.FirstAtOrAbove(from, bound) == ModelFirstAtOrAbove(changes, from, bound));
+    }
+    ChangeStore copy = store;
+    copy.Trim();
+    FUZZ_CHECK(copy == store);
     return 0;
 }

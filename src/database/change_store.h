@@ -1,89 +1,214 @@
 #pragma once
-// The value changes of one signal, held compactly: about one byte of time and
-// one bit per digit of value for each change, in a few large arrays with no
-// allocation per change. Read it through ChangeCursor (change_cursor.h).
+// The value changes of one signal, held compactly with random access: change
+// i's time index and value are read in constant time, without decoding the
+// changes before it.
 //
-// Changes are grouped in blocks of kBlockChanges. Each block starts with the
-// time index of its first change and where its bytes begin in the streams:
-// - times: for every change but a block's first, the step of its time index
-//   over the change before, seven bits a byte (most steps take one byte);
-// - values: a 1-bit signal keeps the two-bit cell of each change, four to a
-//   byte (nothing shows the digits a file writes beyond a 1-bit width, so
-//   they are dropped). A wider signal's block begins with one flag bit per
-//   change, set for a value that holds x or z; then each value follows, one
-//   bit per digit when its flag is clear, in the packed form otherwise.
-// A query therefore finds its block by a binary search over the block starts
-// and decodes at most that block.
+// Changes are grouped in blocks of kBlockChanges. A block's time indices are
+// kept as Elias-Fano codes of their offsets from the block's first one: each
+// offset's low bits at a width chosen per block, then its high part in unary,
+// one set bit per change, so that change j's high part is where its set bit
+// lies less j. A block header holds the first time index and where the
+// block's bits begin. The last block being filled keeps its time indices
+// plain, 32 bits each, where its codes will go, and is coded once full (or
+// when the store is trimmed), so an append writes a word and a code.
+//
+// Values: a 1-bit signal keeps the two-bit code of each change, four to a
+// byte (nothing shows the digits a file writes beyond a 1-bit width, so they
+// are dropped). A wider signal's block begins with a 64-bit mask of its
+// changes whose values hold x or z; then come the other values at one bit per
+// digit, then the masked ones in the packed form, so that change j's value
+// lies where the mask's bits below j say. The block being filled keeps its
+// masked values aside until it is closed.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "database/growing_table.h"
 #include "database/packed_value.h"
 
 class ChangeStore {
 public:
-    static constexpr int kBlockChanges = 128;
-    static constexpr int kFlagBytes = kBlockChanges / 8;
+    static constexpr int kBlockShift = 6;
+    static constexpr int kBlockChanges = 1 << kBlockShift;
+    // Changes a store may hold.
+    static constexpr size_t kMaxChanges = size_t{1} << 31;
 
     ChangeStore() = default;
-    explicit ChangeStore(int width) : width_(width) {}
+    // The changes of a signal `width` bits wide; 0 keeps times alone (text
+    // records), 1 the code of each change.
+    explicit ChangeStore(int width) : valueBytes_(PackedByteCount(width)), codes_(width == 1) {}
 
-    int width() const { return width_; }
-    int count() const { return count_; }
+    // Bytes of one packed value, as ValueAt gives it.
+    int valueBytes() const { return valueBytes_; }
+    // A 1-bit store: it keeps one code per change.
+    bool keepsCodes() const { return codes_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
 
-    // Appends a change at time index `time`, which must be no smaller than the
-    // last change's, with the value of PackedByteCount(width) packed bytes.
-    // `growth` is the expected final size of the store over its size now.
-    // False when memory or the store's offsets run out; nothing is kept then.
-    bool Append(uint32_t time, const uint8_t* packed, double growth = 2.0);
-    // The same for a value whose bit 0 is `cell` and whose other bits are 0.
-    bool AppendCell(uint32_t time, int cell, double growth = 2.0);
+    uint32_t TimeIndex(size_t i) const
+    {
+        if (i >= codedCount_)
+            return Staged(i - codedCount_);
+        return CodedBlock(i >> kBlockShift).At(static_cast<int>(i & (kBlockChanges - 1)));
+    }
 
-    // Heap bytes held, and releasing the unused part of them.
-    size_t BytesHeld() const;
+    // The first i in [from, size()) whose TimeIndex(i) >= bound; size() if
+    // none. Gallops over the block starts from `from`'s block, then searches
+    // one block.
+    size_t FirstAtOrAbove(size_t from, uint32_t bound) const;
+
+    // A 1-bit store: change i's two-bit code (0, 1, x = 2, z = 3).
+    int Code(size_t i) const { return (values_[i >> 2] >> (2 * (i & 3))) & 3; }
+    // A 1-bit store: one code byte per change for changes [from, from + n).
+    void CodesOf(size_t from, size_t n, uint8_t* out) const;
+
+    // Change i's value in packed form: a view of stored bytes, or of
+    // `scratch`, which it fills.
+    PackedValue ValueAt(size_t i, std::vector<uint8_t>& scratch) const;
+
+    // Asks for the cache lines change i is read from.
+    void Prefetch(size_t i) const;
+
+    // Appends a change at `timeIndex`, no smaller than the last one's, with
+    // the value of valueBytes() packed bytes (of which a 1-bit store keeps
+    // the code of digit 0). False when memory or the store's offsets run out;
+    // nothing is kept then.
+    bool Append(uint32_t timeIndex, const uint8_t* packed)
+    {
+        const size_t staged = count_ - codedCount_;
+        if (count_ != codedCount_ && staged < kBlockChanges - 1 && staged % 2 == 1 && !HasValueBlocks()) {
+            // The common case: the second half of a staged word, and a code
+            // in the byte already there.
+            std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
+            if (codes_)
+                values_.back() |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+            ++count_;
+            return true;
+        }
+        return AppendSlow(timeIndex, packed);
+    }
+    // Appends n changes at timeIndices[k] + timeOffset with values packed one
+    // after the other; false (nothing kept) as Append.
+    bool AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n);
+    // Room for `changes` more changes, as a hint; false when memory runs out.
+    bool Reserve(size_t changes);
+    // Keeps the first n changes; needs no memory.
+    void Truncate(size_t n);
+    // Codes the last block and gives back unused room.
     void Trim();
 
-    // Same width and the same changes.
+    size_t BytesHeld() const
+    {
+        return timeWords_.capacity() * sizeof(uint64_t) + blocks_.capacity() * sizeof(Block) +
+               valueBlocks_.capacity() * sizeof(uint64_t) + values_.capacity() + stagedPacked_.capacity();
+    }
+
+    // The same changes (time indices and values), however they are held.
     bool operator==(const ChangeStore& other) const;
 
 private:
-    friend class ChangeCursor;
-
-    struct BlockStart {
-        uint32_t time = 0;        // time index of the block's first change
-        uint32_t timeOffset = 0;  // where the steps of its other changes begin in `times_`
-        bool operator==(const BlockStart&) const = default;
+    struct Block {
+        uint32_t base = 0;    // time index of the block's first change
+        uint32_t nibble = 0;  // where its bits begin in timeWords_, in 4-bit units
     };
 
-    int PackedBytes() const { return PackedByteCount(width_); }
-    int TwoStateBytes() const { return (PackedBytes() + 1) / 2; }
-    // Where the flags of block `block` begin in `values_` (wider than 1 bit).
-    size_t BlockValueOffset(int block) const
+    // The bits of one coded block: lowBits (5 bits), then each change's low
+    // bits, then the unary high parts.
+    struct BlockCode {
+        const uint64_t* words;
+        uint64_t lowAt;   // bit where change 0's low bits begin
+        uint64_t highAt;  // bit where the high parts begin
+        uint32_t base;
+        int lowBits;
+
+        uint32_t At(int j) const
+        {
+            const uint64_t low = Bits(words, lowAt + static_cast<uint64_t>(j) * lowBits, lowBits);
+            const uint64_t high = SelectOne(words, highAt, j) - static_cast<uint64_t>(j);
+            return base + static_cast<uint32_t>(high << lowBits | low);
+        }
+    };
+
+    static constexpr int kLowBitsWidth = 5;
+
+    // `n` (at most 32) bits at bit `at`; the word after it must exist.
+    static uint64_t Bits(const uint64_t* words, uint64_t at, int n)
     {
-        const size_t two = static_cast<size_t>(TwoStateBytes());
-        const size_t four = static_cast<size_t>(PackedBytes());
-        return static_cast<size_t>(block) * (kFlagBytes + kBlockChanges * two) + packedBefore_[block] * (four - two);
+        const uint64_t* w = words + (at >> 6);
+        const int r = static_cast<int>(at & 63);
+        const uint64_t bits = w[0] >> r | (w[1] << 1) << (63 - r);
+        return bits & ((uint64_t{1} << n) - 1);
     }
-    // Marks the change being appended as kept in the packed form.
-    void FlagPacked();
+    // How far past bit `at` the (k + 1)th set bit lies; reads no word past it.
+    static uint64_t SelectOne(const uint64_t* words, uint64_t at, int k);
 
-    // Room for one more change, a new block if it starts one; false when an
-    // offset would overflow. May throw std::bad_alloc before changing anything.
-    bool MakeRoomForChange(size_t valueBytes, double growth);
-    // Appends the block start or time step of a change at `time`; room is made.
-    void AppendTime(uint32_t time);
-    // Room for a change whose value takes `valueBytes`, and its time; false
-    // (nothing kept) when memory or an offset runs out.
-    bool BeginChange(uint32_t time, size_t valueBytes, double growth);
+    size_t BlockCount(size_t block) const
+    {
+        const size_t first = block << kBlockShift;
+        return codedCount_ - first < kBlockChanges ? codedCount_ - first : kBlockChanges;
+    }
+    BlockCode CodedBlock(size_t block) const
+    {
+        const Block b = blocks_[block];
+        const uint64_t at = uint64_t{b.nibble} * 4;
+        const int lowBits = static_cast<int>(Bits(timeWords_.data(), at, kLowBitsWidth));
+        const uint64_t lowAt = at + kLowBitsWidth;
+        return BlockCode{timeWords_.data(), lowAt, lowAt + BlockCount(block) * lowBits, b.base, lowBits};
+    }
 
-    int width_ = 0;
-    int count_ = 0;
-    uint32_t lastTime_ = 0;
-    uint32_t packedCount_ = 0;  // changes kept in the packed form
-    std::vector<BlockStart> blocks_;
-    // Wider than 1 bit: the changes before each block kept in the packed
-    // form, which with the block's number gives where its flags begin.
-    std::vector<uint32_t> packedBefore_;
-    std::vector<uint8_t> times_;
-    std::vector<uint8_t> values_;
+    // The staged block: its plain time indices begin at the first whole word
+    // after the coded bits.
+    size_t StagedWord() const { return static_cast<size_t>((codedBits_ + 63) >> 6); }
+    uint8_t* StagedBytes() { return reinterpret_cast<uint8_t*>(timeWords_.data() + StagedWord()); }
+    const uint8_t* StagedBytes() const { return reinterpret_cast<const uint8_t*>(timeWords_.data() + StagedWord()); }
+    uint32_t Staged(size_t j) const
+    {
+        uint32_t t;
+        std::memcpy(&t, StagedBytes() + 4 * j, 4);
+        return t;
+    }
+    uint32_t LastTimeIndex() const { return TimeIndex(count_ - 1); }
+
+    bool AppendSlow(uint32_t timeIndex, const uint8_t* packed);
+    // Turns a coded partial last block back into a staged one; false (nothing
+    // changed) when memory runs out.
+    bool Reopen();
+    // Codes the staged block's times and closes its values; false (nothing
+    // changed) when memory runs out, which only a block not yet full needs.
+    bool CloseStaged();
+    // Writes the code of the `n` time indices at `times` from bit `at` with
+    // `lowBits` low bits each, over what lay there; returns where it ends.
+    uint64_t WriteCode(uint64_t at, const uint32_t* times, size_t n, int lowBits);
+    // The `n` time indices of coded block `block`.
+    void DecodeBlock(size_t block, size_t n, uint32_t* out) const;
+    bool HasValueBlocks() const { return !codes_ && valueBytes_ > 0; }
+    int TwoStateBytes() const { return (valueBytes_ + 1) / 2; }
+    // Where the packed values of coded block `block`, whose values begin at
+    // `offset` with `mask`, begin.
+    uint64_t PackedAt(size_t block, uint64_t offset, uint64_t mask) const
+    {
+        const uint64_t twoState = BlockCount(block) - static_cast<uint64_t>(__builtin_popcountll(mask));
+        return offset + sizeof(uint64_t) + twoState * TwoStateBytes();
+    }
+    uint64_t MaskAt(uint64_t offset) const
+    {
+        uint64_t mask;
+        std::memcpy(&mask, values_.data() + offset, sizeof mask);
+        return mask;
+    }
+
+    GrowingTable<uint64_t> timeWords_;  // coded blocks, then the staged block, then a spare word
+    GrowingTable<Block> blocks_;        // the coded blocks
+    // Wider than 1 bit: per block (coded or staged), where its values begin
+    // in values_.
+    GrowingTable<uint64_t> valueBlocks_;
+    GrowingTable<uint8_t> values_;
+    GrowingTable<uint8_t> stagedPacked_;  // the staged block's values that hold x or z
+    uint64_t codedBits_ = 0;   // bits of timeWords_ the coded blocks take
+    uint32_t count_ = 0;
+    uint32_t codedCount_ = 0;  // changes in coded blocks; the rest are staged
+    int valueBytes_ = 0;
+    bool codes_ = false;
+    uint64_t stagedMask_ = 0;  // the staged block's changes whose values hold x or z
 };

@@ -1,7 +1,7 @@
-// The compact change store against a plain list of (time, value) pairs: every
-// way of reading it back (by index, step by step, by time, forward by time)
-// must give the list's answer, across block boundaries, for values with and
-// without x and z, and for widths around the byte and word sizes.
+// The compact change store against a plain list of (time index, packed value)
+// pairs: every way of reading it back must give the list's answer, across
+// block boundaries, for values with and without x and z, for widths around
+// the byte and word sizes, and after cuts, trims and runs of appends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "database/change_cursor.h"
 #include "database/change_store.h"
 
 namespace {
 
+constexpr int kBlock = ChangeStore::kBlockChanges;
+
 struct Change {
-    uint32_t time = 0;             // index into the table of times
-    std::vector<uint8_t> packed;   // the value in the packed form
+    uint32_t timeIndex = 0;
+    std::vector<uint8_t> packed;  // what the store must give back
 };
 
-// How a generated record's values and time steps are drawn.
 enum class Values { Random, TwoState, XzRuns, AllX };
-enum class Steps { Small, Repeats, Large };
+enum class Steps { Spread, Repeats, Clock, Large };
 
 struct StoreCase {
     int width;
@@ -34,7 +34,7 @@ struct StoreCase {
 std::string Name(const StoreCase& c)
 {
     static const char* kValues[] = {"random", "two-state", "x/z runs", "all x"};
-    static const char* kSteps[] = {"small", "repeats", "large"};
+    static const char* kSteps[] = {"spread", "repeats", "clock", "large"};
     return "width " + std::to_string(c.width) + ", " + std::to_string(c.changes) + " changes, " +
            kValues[static_cast<int>(c.values)] + " values, " + kSteps[static_cast<int>(c.steps)] + " steps";
 }
@@ -46,7 +46,7 @@ int RandomCell(std::mt19937_64& random, Values values, int position)
         return static_cast<int>(random() % 4);
     case Values::TwoState:
         return static_cast<int>(random() % 2);
-    case Values::XzRuns:  // stretches of 40 changes: 0/1, then x, z and 0/1 digits mixed
+    case Values::XzRuns:  // stretches of 40 changes: 0/1 alone, then x and z mixed in
         return (position / 40) % 2 == 0 ? static_cast<int>(random() % 2) : static_cast<int>(random() % 4);
     case Values::AllX:
         return 2;
@@ -54,26 +54,36 @@ int RandomCell(std::mt19937_64& random, Values values, int position)
     return 0;
 }
 
-// The changes of one case; times index a table whose entry k is 3k - 7.
+uint32_t Step(std::mt19937_64& random, Steps steps, int i, int count)
+{
+    switch (steps) {
+    case Steps::Spread:  // as the benchmark's spread mixes: gaps of 1 to 15
+        return 1 + static_cast<uint32_t>(random() % 15);
+    case Steps::Repeats:
+        return random() % 3 == 0 ? 1 : 0;
+    case Steps::Clock:
+        return 2;
+    case Steps::Large:  // small and large steps, and one that reaches the top of the range
+        if (i == count / 2)
+            return UINT32_MAX / 2;
+        return static_cast<uint32_t>(random() % (random() % 3 == 0 ? 1000000 : 200));
+    }
+    return 0;
+}
+
+// The changes of one case; a 1-bit store keeps digit 0 alone, a wider one
+// every digit of its bytes.
 std::vector<Change> Generate(const StoreCase& c, uint64_t seed)
 {
     std::mt19937_64 random(seed);
     const int bytes = PackedByteCount(c.width);
-    // A 1-bit store keeps bit 0 alone; wider ones keep every cell of their bytes.
     const int cells = c.width == 1 ? 1 : bytes * 4;
     std::vector<Change> changes(c.changes);
     uint32_t time = static_cast<uint32_t>(random() % 5);
     for (int i = 0; i < c.changes; ++i) {
-        if (i > 0) {
-            switch (c.steps) {
-            case Steps::Small: time += 1 + static_cast<uint32_t>(random() % 9); break;
-            case Steps::Repeats: time += random() % 3 == 0 ? 1 : 0; break;
-            case Steps::Large:  // steps of two, three and (once) four bytes
-                time += i == c.changes / 2 ? (1u << 21) + 5 : static_cast<uint32_t>(random() % (random() % 3 == 0 ? 20000 : 200));
-                break;
-            }
-        }
-        changes[i].time = time;
+        if (i > 0)
+            time += Step(random, c.steps, i, c.changes);
+        changes[i].timeIndex = time;
         changes[i].packed.assign(bytes, 0);
         // A whole value of one state now and then, as vectors of x or z are common.
         const bool uniform = c.values != Values::TwoState && random() % 7 == 0;
@@ -86,163 +96,263 @@ std::vector<Change> Generate(const StoreCase& c, uint64_t seed)
     return changes;
 }
 
-// The table of times the changes index: entry k is 3k - 7, or (`scrambled`)
-// anything at the entries no change uses, as when other signals' changes of a
-// file that goes back in time lie between them.
-std::vector<int64_t> TimesTable(const std::vector<Change>& changes, bool scrambled)
-{
-    const uint32_t last = changes.empty() ? 0 : changes.back().time;
-    std::vector<int64_t> times(last + 1);
-    std::vector<bool> used(last + 1, false);
-    for (const Change& change : changes)
-        used[change.time] = true;
-    std::mt19937_64 random(last);
-    for (uint32_t k = 0; k <= last; ++k)
-        times[k] = scrambled && !used[k] ? static_cast<int64_t>(random() % 20000) - 10000 : 3 * static_cast<int64_t>(k) - 7;
-    return times;
-}
-
 std::vector<uint8_t> Bytes(PackedValue v)
 {
     return std::vector<uint8_t>(v.bytes, v.bytes + v.byteCount);
 }
 
-// Every case with the plain table of times, and again with a scrambled one.
-std::vector<std::pair<StoreCase, bool>> CasesWithTables(const std::vector<StoreCase>& cases)
+size_t ModelFirstAtOrAbove(const std::vector<Change>& changes, size_t from, uint32_t bound)
 {
-    std::vector<std::pair<StoreCase, bool>> all;
-    for (const bool scrambled : {false, true})
-        for (const StoreCase& c : cases)
-            all.emplace_back(c, scrambled);
-    return all;
+    const auto it = std::lower_bound(changes.begin() + static_cast<std::ptrdiff_t>(std::min(from, changes.size())),
+                                     changes.end(), bound,
+                                     [](const Change& c, uint32_t b) { return c.timeIndex < b; });
+    return static_cast<size_t>(it - changes.begin());
 }
 
-void ExpectAt(ChangeCursor& cursor, const std::vector<Change>& changes, const std::vector<int64_t>& times, int i)
+bool AppendAll(ChangeStore& store, const std::vector<Change>& changes, size_t from = 0)
 {
-    ASSERT_EQ(cursor.index(), i);
-    if (i == static_cast<int>(changes.size())) {
-        EXPECT_TRUE(cursor.AtEnd());
-        return;
+    for (size_t i = from; i < changes.size(); ++i)
+        if (!store.Append(changes[i].timeIndex, changes[i].packed.data()))
+            return false;
+    return true;
+}
+
+// Every change's time index and value, by index in order and out of order,
+// and the codes of a 1-bit store one by one and in pieces.
+void ExpectHolds(const ChangeStore& store, const std::vector<Change>& changes)
+{
+    ASSERT_EQ(store.size(), changes.size());
+    EXPECT_EQ(store.empty(), changes.empty());
+    std::vector<uint8_t> scratch;
+    std::vector<size_t> order(changes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(changes.size()));
+    for (const size_t i : order) {
+        ASSERT_EQ(store.TimeIndex(i), changes[i].timeIndex) << "change " << i;
+        ASSERT_EQ(Bytes(store.ValueAt(i, scratch)), changes[i].packed) << "change " << i;
+        if (store.keepsCodes()) {
+            ASSERT_EQ(store.Code(i), changes[i].packed[0]) << "change " << i;
+        }
     }
-    ASSERT_FALSE(cursor.AtEnd());
-    EXPECT_EQ(cursor.TimeIndex(), changes[i].time) << "change " << i;
-    EXPECT_EQ(cursor.Time(), times[changes[i].time]) << "change " << i;
-    EXPECT_EQ(Bytes(cursor.Value()), changes[i].packed) << "change " << i;
-    EXPECT_EQ(cursor.Cell(), changes[i].packed.empty() ? 0 : changes[i].packed[0] & 3) << "change " << i;
+    if (store.keepsCodes()) {
+        for (const size_t piece : {size_t{1}, size_t{3}, size_t{kBlock + 5}}) {
+            std::vector<uint8_t> codes(changes.size());
+            for (size_t from = 0; from < changes.size(); from += piece)
+                store.CodesOf(from, std::min(piece, changes.size() - from), codes.data() + from);
+            for (size_t i = 0; i < changes.size(); ++i)
+                ASSERT_EQ(codes[i], changes[i].packed[0]) << "change " << i << ", pieces of " << piece;
+        }
+    }
+}
+
+// FirstAtOrAbove for every bound at, just below and just above every change,
+// from the start, from near the answer and from a random place before it.
+void ExpectSearches(const ChangeStore& store, const std::vector<Change>& changes)
+{
+    std::mt19937_64 random(7);
+    std::vector<uint32_t> bounds = {0, UINT32_MAX};
+    for (const Change& c : changes)
+        for (const int64_t d : {-1, 0, 1})
+            if (c.timeIndex + d >= 0 && c.timeIndex + d <= UINT32_MAX)
+                bounds.push_back(static_cast<uint32_t>(c.timeIndex + d));
+    for (const uint32_t bound : bounds) {
+        const size_t answer = ModelFirstAtOrAbove(changes, 0, bound);
+        std::vector<size_t> froms = {0, answer, answer + 1, changes.size(), changes.size() + 3,
+                                     static_cast<size_t>(random() % (answer + 1))};
+        for (const size_t back : {size_t{1}, size_t{2}, size_t{kBlock}, size_t{kBlock + 1}})
+            if (answer >= back)
+                froms.push_back(answer - back);
+        for (const size_t from : froms)
+            ASSERT_EQ(store.FirstAtOrAbove(from, bound), ModelFirstAtOrAbove(changes, from, bound))
+                << "from " << from << ", bound " << bound;
+    }
+}
+
+std::vector<Change> Prefix(const std::vector<Change>& changes, size_t n)
+{
+    return std::vector<Change>(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// Cuts at, around and far from block boundaries.
+std::vector<size_t> Cuts(size_t count)
+{
+    std::vector<size_t> cuts = {0, 1, count / 2, count};
+    for (size_t b = kBlock; b <= count + 1; b += kBlock)
+        cuts.insert(cuts.end(), {b - 1, b, b + 1});
+    if (count > 0)
+        cuts.push_back(count - 1);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    while (!cuts.empty() && cuts.back() > count)
+        cuts.pop_back();
+    return cuts;
+}
+
+const std::vector<StoreCase>& Cases()
+{
+    static const std::vector<StoreCase> cases = {
+        {1, 0, Values::Random, Steps::Spread},
+        {1, 1, Values::Random, Steps::Spread},
+        {1, kBlock - 1, Values::Random, Steps::Spread},
+        {1, kBlock, Values::XzRuns, Steps::Repeats},
+        {1, kBlock + 1, Values::Random, Steps::Large},
+        {1, 10 * kBlock + 3, Values::XzRuns, Steps::Clock},
+        {1, 700, Values::TwoState, Steps::Spread},
+        {2, 5 * kBlock, Values::Random, Steps::Spread},
+        {2, 4 * kBlock + 1, Values::TwoState, Steps::Repeats},
+        {63, 400, Values::XzRuns, Steps::Spread},
+        {64, 2 * kBlock, Values::TwoState, Steps::Large},
+        {64, 300, Values::Random, Steps::Clock},
+        {65, 6 * kBlock + 1, Values::XzRuns, Steps::Repeats},
+        {65, 200, Values::TwoState, Steps::Spread},
+        {8, 700, Values::AllX, Steps::Spread},
+        {32, 500, Values::XzRuns, Steps::Large},
+        {4100, 2 * kBlock + 12, Values::XzRuns, Steps::Spread},
+        {4100, kBlock + 2, Values::TwoState, Steps::Large},
+        {0, 300, Values::Random, Steps::Large},
+    };
+    return cases;
 }
 
 TEST(ChangeStore, ReadsBackWhatWasAppended)
 {
-    const std::vector<StoreCase> cases = {
-        {1, 0, Values::Random, Steps::Small},
-        {1, 1, Values::Random, Steps::Small},
-        {1, 127, Values::Random, Steps::Small},
-        {1, 128, Values::XzRuns, Steps::Repeats},
-        {1, 129, Values::Random, Steps::Large},
-        {1, 1000, Values::XzRuns, Steps::Small},
-        {2, 300, Values::Random, Steps::Small},
-        {2, 257, Values::TwoState, Steps::Repeats},
-        {63, 400, Values::XzRuns, Steps::Small},
-        {64, 256, Values::TwoState, Steps::Large},
-        {64, 300, Values::Random, Steps::Small},
-        {65, 385, Values::XzRuns, Steps::Repeats},
-        {65, 200, Values::TwoState, Steps::Small},
-        {8, 1000, Values::AllX, Steps::Small},
-        {32, 700, Values::XzRuns, Steps::Large},
-        {4100, 140, Values::XzRuns, Steps::Small},
-        {4100, 130, Values::TwoState, Steps::Large},
-        {0, 200, Values::Random, Steps::Small},
-    };
     uint64_t seed = 1;
-    for (const auto& [c, scrambled] : CasesWithTables(cases)) {
-        SCOPED_TRACE(Name(c) + (scrambled ? ", other times out of order" : ""));
+    for (const StoreCase& c : Cases()) {
+        SCOPED_TRACE(Name(c));
         const std::vector<Change> changes = Generate(c, seed++);
-        const std::vector<int64_t> times = TimesTable(changes, scrambled);
         ChangeStore store(c.width);
-        for (const Change& change : changes)
-            ASSERT_TRUE(store.Append(change.time, change.packed.data()));
-        ASSERT_EQ(store.count(), c.changes);
-        const int count = c.changes;
+        ASSERT_TRUE(AppendAll(store, changes));
+        ExpectHolds(store, changes);
+        ExpectSearches(store, changes);
+        // Trimmed, the last block is coded too; appends after it go on.
+        ChangeStore trimmed = store;
+        trimmed.Trim();
+        ExpectHolds(trimmed, changes);
+        ExpectSearches(trimmed, changes);
+        EXPECT_TRUE(trimmed == store);
+    }
+}
 
-        // Step by step from the start.
-        ChangeCursor walk(store, times);
-        for (int i = 0; i <= count; ++i) {
-            ExpectAt(walk, changes, times, i);
-            walk.Next();
-        }
-        ExpectAt(walk, changes, times, count);  // Next at the end stays there
-
-        // By index, out of order, so blocks are entered from anywhere.
-        ChangeCursor jump(store, times);
-        std::mt19937_64 random(seed);
-        for (int k = 0; k < 300 && count > 0; ++k) {
-            const int i = static_cast<int>(random() % (count + 1));
-            jump.Seek(i);
-            ExpectAt(jump, changes, times, i);
-        }
-
-        // By time: before the first, at, between and after every change.
-        std::vector<int64_t> changeTimes;
-        for (const Change& change : changes)
-            changeTimes.push_back(times[change.time]);
-        std::vector<int64_t> probes = {-100, times.back() + 100};
-        for (const int64_t t : changeTimes)
-            probes.insert(probes.end(), {t - 1, t, t + 1});
-        ChangeCursor byTime(store, times);
-        for (const int64_t t : probes) {
-            const int after = static_cast<int>(std::upper_bound(changeTimes.begin(), changeTimes.end(), t) - changeTimes.begin());
-            const int atOrAfter = static_cast<int>(std::lower_bound(changeTimes.begin(), changeTimes.end(), t) - changeTimes.begin());
-            byTime.SeekAfter(t);
-            ASSERT_EQ(byTime.index(), after) << "after " << t;
-            byTime.SeekAtOrAfter(t);
-            ASSERT_EQ(byTime.index(), atOrAfter) << "at or after " << t;
-        }
-
-        // Forward by time, in strides short and long, as the shape builder
-        // goes, with guesses of the answer right, far ahead and behind.
-        std::sort(probes.begin(), probes.end());
-        for (const size_t stride : {size_t{1}, size_t{7}, size_t{100}}) {
-            for (const int miss : {0, 700, -700}) {
-                ChangeCursor forward(store, times);
-                for (size_t p = 0; p < probes.size(); p += stride) {
-                    const int64_t t = probes[p];
-                    const int expected = static_cast<int>(std::lower_bound(changeTimes.begin(), changeTimes.end(), t) - changeTimes.begin());
-                    forward.AdvanceToAtOrAfter(t, expected + miss);
-                    ASSERT_EQ(forward.index(), expected) << "stride " << stride << ", guess off by " << miss << ", at " << t;
-                }
+TEST(ChangeStore, TruncatedKeepsItsFirstChangesAndGrowsAgain)
+{
+    uint64_t seed = 100;
+    for (const StoreCase& c : Cases()) {
+        const std::vector<Change> changes = Generate(c, seed++);
+        const std::vector<Change> others = Generate(c, seed + 1000);  // the same times, other values
+        for (const bool trimFirst : {false, true}) {
+            ChangeStore whole(c.width);
+            ASSERT_TRUE(AppendAll(whole, changes));
+            if (trimFirst)
+                whole.Trim();
+            for (const size_t cut : Cuts(changes.size())) {
+                SCOPED_TRACE(Name(c) + ", cut at " + std::to_string(cut) + (trimFirst ? ", trimmed first" : ""));
+                ChangeStore store = whole;
+                store.Truncate(cut);
+                ExpectHolds(store, Prefix(changes, cut));
+                ExpectSearches(store, Prefix(changes, cut));
+                // Go on with other values, then cut again, trimmed in
+                // between, and go on with the first ones.
+                std::vector<Change> changed = changes;
+                for (size_t i = cut; i < changed.size(); ++i)
+                    changed[i].packed = others[i].packed;
+                ASSERT_TRUE(AppendAll(store, changed, cut));
+                ExpectHolds(store, changed);
+                store.Trim();
+                store.Truncate(cut / 2);
+                ExpectHolds(store, Prefix(changes, cut / 2));
+                ASSERT_TRUE(AppendAll(store, changes, cut / 2));
+                ExpectHolds(store, changes);
+                EXPECT_TRUE(store == whole);
             }
         }
     }
 }
 
-TEST(ChangeStore, ScalarAppendsMatchTheirPackedValue)
+TEST(ChangeStore, RunsAreAppendsOneByOne)
 {
-    for (const int width : {1, 2, 9, 64, 65}) {
-        SCOPED_TRACE(width);
-        ChangeStore scalar(width);
-        ChangeStore packed(width);
-        std::vector<uint8_t> value(PackedByteCount(width), 0);
-        for (int i = 0; i < 300; ++i) {
-            const int cell = (i * 7 + i / 5) % 4;
-            value[0] = static_cast<uint8_t>(cell);
-            ASSERT_TRUE(scalar.AppendCell(static_cast<uint32_t>(i), cell));
-            ASSERT_TRUE(packed.Append(static_cast<uint32_t>(i), value.data()));
+    uint64_t seed = 200;
+    for (const StoreCase& c : Cases()) {
+        const std::vector<Change> changes = Generate(c, seed++);
+        const int bytes = PackedByteCount(c.width);
+        ChangeStore single(c.width);
+        ASSERT_TRUE(AppendAll(single, changes));
+        // Runs split at every cut, the time indices given over an offset.
+        const uint32_t offset = changes.empty() ? 0 : std::min<uint32_t>(changes[0].timeIndex, 3);
+        std::vector<uint32_t> indices;
+        std::vector<uint8_t> packed;
+        for (const Change& change : changes) {
+            indices.push_back(change.timeIndex - offset);
+            packed.insert(packed.end(), change.packed.begin(), change.packed.end());
         }
-        EXPECT_TRUE(scalar == packed);
-        ASSERT_TRUE(packed.AppendCell(300, 1));
-        ASSERT_TRUE(scalar.AppendCell(300, 0));
-        EXPECT_FALSE(scalar == packed);
+        for (const size_t cut : Cuts(changes.size())) {
+            SCOPED_TRACE(Name(c) + ", runs split at " + std::to_string(cut));
+            ChangeStore runs(c.width);
+            ASSERT_TRUE(runs.AppendRun(indices.data(), offset, packed.data(), cut));
+            ASSERT_TRUE(runs.AppendRun(indices.data() + cut, offset, packed.data() + cut * bytes, changes.size() - cut));
+            EXPECT_TRUE(runs == single);
+            ExpectHolds(runs, changes);
+        }
     }
 }
 
-TEST(ChangeStore, OneBitKeepsBitZeroAlone)
+TEST(ChangeStore, EqualWhenTheChangesAreEqual)
+{
+    const std::vector<Change> changes = Generate({65, 3 * kBlock + 7, Values::XzRuns, Steps::Spread}, 5);
+    ChangeStore a(65);
+    ASSERT_TRUE(AppendAll(a, changes));
+    ChangeStore b = a;
+    b.Trim();
+    EXPECT_TRUE(a == b);
+
+    struct Edit {
+        const char* what;
+        size_t change;
+        bool time;  // the time index, or else the value
+    };
+    const Edit edits[] = {
+        {"first time", 0, true},       {"last value", changes.size() - 1, false},
+        {"a block's first value", kBlock, false}, {"a time in a coded block", kBlock + 3, true},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::vector<Change> other = changes;
+        if (edit.time) {
+            // Still ascending: the change before it stays no later.
+            other[edit.change].timeIndex = edit.change + 1 < other.size() ? other[edit.change + 1].timeIndex : other[edit.change].timeIndex + 1;
+        } else {
+            other[edit.change].packed.back() ^= 0x08;
+        }
+        ChangeStore c(65);
+        ASSERT_TRUE(AppendAll(c, other));
+        EXPECT_FALSE(a == c);
+    }
+    ChangeStore shorter = a;
+    shorter.Truncate(a.size() - 1);
+    EXPECT_FALSE(a == shorter);
+    EXPECT_FALSE(ChangeStore(1) == ChangeStore(2));
+    EXPECT_FALSE(ChangeStore(4) == ChangeStore(5));
+}
+
+TEST(ChangeStore, OneBitKeepsDigitZeroAlone)
 {
     ChangeStore store(1);
-    const uint8_t digits = 0x9;  // "b10z"-like extra digits above bit 0, which is 1
+    const uint8_t digits = 0x9;  // "b10z"-like digits above digit 0, which is 1
     ASSERT_TRUE(store.Append(0, &digits));
-    const std::vector<int64_t> times = {5};
-    ChangeCursor cursor(store, times);
-    EXPECT_EQ(Bytes(cursor.Value()), std::vector<uint8_t>{0x01});
+    std::vector<uint8_t> scratch;
+    EXPECT_EQ(Bytes(store.ValueAt(0, scratch)), std::vector<uint8_t>{0x01});
+    EXPECT_EQ(store.Code(0), 1);
+}
+
+TEST(ChangeStore, ReserveBeyondWhatTheStoreHoldsFailsAndKeepsTheChanges)
+{
+    const std::vector<Change> changes = Generate({8, kBlock + 3, Values::XzRuns, Steps::Spread}, 9);
+    ChangeStore store(8);
+    ASSERT_TRUE(AppendAll(store, changes));
+    EXPECT_FALSE(store.Reserve(ChangeStore::kMaxChanges - store.size() + 1));
+    ExpectHolds(store, changes);
+    EXPECT_TRUE(store.Reserve(1000));
+    ExpectHolds(store, changes);
 }
 
 }  // namespace

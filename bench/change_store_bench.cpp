@@ -1,0 +1,255 @@
+// The compact change store next to the plain tables it replaces (a 32-bit
+// time index and the packed value per change): random reads, short searches,
+// appends, and the bytes held per change on the load benchmark's patterns.
+//   change_store_bench [--benchmark_filter=...]
+// Bytes per change are counters (B/change) of the Bytes* benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "database/change_store.h"
+#include "database/gallop_search.h"
+#include "database/growing_table.h"
+#include "database/packed_value.h"
+
+namespace {
+
+constexpr size_t kChanges = size_t{1} << 20;
+
+// How a record's time indices step, as in the generated dumps: the spread
+// mixes visit each signal with gaps of 1 to 15 steps, a clock changes every
+// step.
+enum Pattern { kSpread, kClock };
+
+struct Plain {
+    GrowingTable<uint32_t> timeIndices;
+    GrowingTable<uint8_t> values;
+};
+
+// Values as the generator writes them: random digits, one in a hundred all x.
+void NextValue(std::mt19937_64& random, int width, std::vector<uint8_t>& packed)
+{
+    packed.assign(PackedByteCount(width), 0);
+    const bool x = random() % 100 == 0;
+    for (int bit = 0; bit < width; ++bit)
+        packed[bit / 4] |= static_cast<uint8_t>((x ? 2 : random() & 1) << (2 * (bit % 4)));
+}
+
+template <typename Add>
+void Generate(Pattern pattern, int width, size_t n, uint64_t seed, Add add)
+{
+    std::mt19937_64 random(seed);
+    std::vector<uint8_t> packed;
+    uint32_t time = static_cast<uint32_t>(random() % 8);
+    for (size_t i = 0; i < n; ++i) {
+        NextValue(random, width, packed);
+        add(time, packed.data());
+        time += pattern == kClock ? 1 : 1 + static_cast<uint32_t>(random() % 15);
+    }
+}
+
+ChangeStore MakeStore(Pattern pattern, int width, size_t n, uint64_t seed = 1)
+{
+    ChangeStore store(width);
+    Generate(pattern, width, n, seed, [&](uint32_t t, const uint8_t* v) { store.Append(t, v); });
+    store.Trim();
+    return store;
+}
+
+Plain MakePlain(Pattern pattern, int width, size_t n, uint64_t seed = 1)
+{
+    Plain plain;
+    const int bytes = PackedByteCount(width);
+    Generate(pattern, width, n, seed, [&](uint32_t t, const uint8_t* v) {
+        plain.timeIndices.push_back(t);
+        plain.values.append(v, v + bytes);
+    });
+    plain.timeIndices.shrink_to_fit();
+    plain.values.shrink_to_fit();
+    return plain;
+}
+
+std::vector<size_t> RandomIndices(size_t n, size_t count)
+{
+    std::mt19937_64 random(9);
+    std::vector<size_t> indices(count);
+    for (size_t& i : indices)
+        i = random() % n;
+    return indices;
+}
+
+void TimeIndexRandom(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const std::vector<size_t> indices = RandomIndices(kChanges, 4096);
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.TimeIndex(indices[k]));
+        k = (k + 1) % indices.size();
+    }
+}
+BENCHMARK(TimeIndexRandom);
+
+void PlainTimeIndexRandom(benchmark::State& state)
+{
+    const Plain plain = MakePlain(kSpread, 1, kChanges);
+    const std::vector<size_t> indices = RandomIndices(kChanges, 4096);
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plain.timeIndices[indices[k]]);
+        k = (k + 1) % indices.size();
+    }
+}
+BENCHMARK(PlainTimeIndexRandom);
+
+// Searches that end `state.range(0)` changes or fewer after where they start,
+// as the shape builder's do from column to column.
+struct Search {
+    size_t from;
+    uint32_t bound;
+};
+
+std::vector<Search> ShortSearches(const GrowingTable<uint32_t>& timeIndices, int distance)
+{
+    std::mt19937_64 random(3);
+    std::vector<Search> searches(4096);
+    for (Search& s : searches) {
+        s.from = random() % (timeIndices.size() - distance - 1);
+        s.bound = timeIndices[s.from + random() % (distance + 1)];
+    }
+    return searches;
+}
+
+void FirstAtOrAboveShort(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const std::vector<Search> searches = ShortSearches(MakePlain(kSpread, 1, kChanges).timeIndices,
+                                                       static_cast<int>(state.range(0)));
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.FirstAtOrAbove(searches[k].from, searches[k].bound));
+        k = (k + 1) % searches.size();
+    }
+}
+BENCHMARK(FirstAtOrAboveShort)->Arg(0)->Arg(4)->Arg(64)->Arg(1000);
+
+void PlainFirstAtOrAboveShort(benchmark::State& state)
+{
+    const Plain plain = MakePlain(kSpread, 1, kChanges);
+    const std::vector<Search> searches = ShortSearches(plain.timeIndices, static_cast<int>(state.range(0)));
+    const int64_t count = static_cast<int64_t>(plain.timeIndices.size());
+    size_t k = 0;
+    for (auto _ : state) {
+        const Search s = searches[k];
+        benchmark::DoNotOptimize(GallopSearch(static_cast<int64_t>(s.from), count, static_cast<int64_t>(s.from),
+                                              [&](int64_t i) { return plain.timeIndices[i] < s.bound; }));
+        k = (k + 1) % searches.size();
+    }
+}
+BENCHMARK(PlainFirstAtOrAboveShort)->Arg(0)->Arg(4)->Arg(64)->Arg(1000);
+
+void ValueAtRandom(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const ChangeStore store = MakeStore(kSpread, width, kChanges / 4);
+    const std::vector<size_t> indices = RandomIndices(store.size(), 4096);
+    std::vector<uint8_t> scratch;
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.ValueAt(indices[k], scratch).bytes[0]);
+        k = (k + 1) % indices.size();
+    }
+}
+BENCHMARK(ValueAtRandom)->Arg(1)->Arg(32)->Arg(128);
+
+// Appends of a 1-bit record's changes, per change.
+void Append(benchmark::State& state)
+{
+    const Plain source = MakePlain(kSpread, 1, kChanges);
+    for (auto _ : state) {
+        ChangeStore store(1);
+        for (size_t i = 0; i < kChanges; ++i)
+            store.Append(source.timeIndices[i], &source.values[i]);
+        benchmark::DoNotOptimize(store.size());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(Append)->Unit(benchmark::kMillisecond);
+
+void PlainAppend(benchmark::State& state)
+{
+    const Plain source = MakePlain(kSpread, 1, kChanges);
+    for (auto _ : state) {
+        Plain plain;
+        for (size_t i = 0; i < kChanges; ++i) {
+            plain.timeIndices.push_back(source.timeIndices[i]);
+            plain.values.push_back(source.values[i]);
+        }
+        benchmark::DoNotOptimize(plain.timeIndices.size());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(PlainAppend)->Unit(benchmark::kMillisecond);
+
+// Bytes held per change by a trimmed store (with the store itself) and by the
+// plain tables, for one record of `changes` changes at `width` bits.
+void BytesPerChange(benchmark::State& state, Pattern pattern, int width, size_t changes, int records)
+{
+    size_t held = 0;
+    size_t plainHeld = 0;
+    for (auto _ : state) {
+        held = 0;
+        plainHeld = 0;
+        for (int r = 0; r < records; ++r) {
+            const ChangeStore store = MakeStore(pattern, width, changes, r + 1);
+            held += store.BytesHeld() + sizeof(ChangeStore);
+            const Plain plain = MakePlain(pattern, width, changes, r + 1);
+            plainHeld += plain.timeIndices.capacity() * 4 + plain.values.capacity() + sizeof(Plain);
+        }
+    }
+    const double total = static_cast<double>(changes) * records;
+    state.counters["B/change"] = static_cast<double>(held) / total;
+    state.counters["plain B/change"] = static_cast<double>(plainHeld) / total;
+}
+BENCHMARK_CAPTURE(BytesPerChange, spread_1bit, kSpread, 1, kChanges, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, clock_1bit, kClock, 1, kChanges, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, spread_8bit, kSpread, 8, kChanges / 4, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, spread_32bit, kSpread, 32, kChanges / 4, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, spread_64bit, kSpread, 64, kChanges / 4, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, spread_128bit, kSpread, 128, kChanges / 4, 1)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, once_1bit, kSpread, 1, 1, 10000)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, twice_32bit, kSpread, 32, 2, 10000)->Iterations(1);
+BENCHMARK_CAPTURE(BytesPerChange, few_1bit, kSpread, 1, 100, 10000)->Iterations(1);
+
+// The spread mixes' records, 10,000 of them with 5,000 changes each: every
+// signal changes as often, so the shares of changes are the shares of signals.
+void BytesPerChangeMix(benchmark::State& state, std::vector<std::pair<int, int>> widths)
+{
+    constexpr size_t kRecordChanges = 5000;
+    size_t held = 0;
+    size_t changes = 0;
+    for (auto _ : state) {
+        held = 0;
+        changes = 0;
+        uint64_t seed = 1;
+        for (const auto& [width, count] : widths) {
+            for (int r = 0; r < count; ++r) {
+                const ChangeStore store = MakeStore(kSpread, width, kRecordChanges, seed++);
+                held += store.BytesHeld() + sizeof(ChangeStore);
+                changes += store.size();
+            }
+        }
+    }
+    state.counters["B/change"] = static_cast<double>(held) / static_cast<double>(changes);
+}
+BENCHMARK_CAPTURE(BytesPerChangeMix, dense, std::vector<std::pair<int, int>>{{1, 10000}})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BytesPerChangeMix, mixed,
+                  std::vector<std::pair<int, int>>{{1, 6000}, {8, 1500}, {32, 1200}, {64, 800}, {128, 500}})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
