@@ -23,17 +23,48 @@ StreamRange RangeOf(Chunk& chunk)
     return range;
 }
 
+// Writes the logged changes into their records' places: a change's time
+// into `times`, its value bytes after those of its record's changes before.
+template <typename Time>
+void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Scratch& scratch, const Table<uint32_t>& slotOf,
+                  ChunkStore& store, Table<Time>& times)
+{
+    const size_t touchedCount = store.touched.size();
+    times.resize(store.firstChange[touchedCount]);
+    Table<uint32_t> changePlace(store.firstChange.begin(), store.firstChange.end() - 1);
+    Table<size_t> bytePlace(store.firstByte.begin(), store.firstByte.end() - 1);
+    const uint8_t* value = scratch.values.data();
+    uint8_t* bytes = store.values.data();
+    Time time = 0;
+    for (const uint32_t word : scratch.log) {
+        if (word == Scratch::kTimeStep) {
+            ++time;
+            continue;
+        }
+        const uint32_t slot = slotOf[word];
+        times[changePlace[slot]++] = time;
+        const uint32_t n = valueBytes[word];
+        if (n == 1) {
+            bytes[bytePlace[slot]++] = *value++;
+        } else if (n > 1) {
+            std::memcpy(bytes + bytePlace[slot], value, n);
+            bytePlace[slot] += n;
+            value += n;
+        }
+    }
+}
+
 // Counting sort of the logged changes by record. False when there are too
 // many for the store's 32-bit counts.
 bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
 {
-    if (scratch.records.size() > UINT32_MAX)
+    if (scratch.log.size() > UINT32_MAX)
         return false;  // only a line of gigabytes holds so many; the reader takes it
     ChunkStore& store = chunk.store;
     Table<uint32_t>& countOf = scratch.countOf;
-    for (const uint32_t record : scratch.records) {
-        if (countOf[record]++ == 0)
-            store.touched.push_back(record);
+    for (const uint32_t word : scratch.log) {
+        if (word != Scratch::kTimeStep && countOf[word]++ == 0)
+            store.touched.push_back(word);
     }
     std::sort(store.touched.begin(), store.touched.end());
     const size_t touchedCount = store.touched.size();
@@ -42,7 +73,6 @@ bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scrat
     uint32_t change = 0;
     size_t byte = 0;
     // countOf becomes each record's place in the grouped store.
-    Table<size_t> bytePlace(touchedCount);
     for (size_t i = 0; i < touchedCount; ++i) {
         const uint32_t record = store.touched[i];
         store.firstChange[i] = change;
@@ -54,22 +84,13 @@ bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scrat
     }
     store.firstChange[touchedCount] = change;
     store.firstByte[touchedCount] = byte;
-    store.timeIndices.resize(change);
     store.values.resize(byte);
-    Table<uint32_t> changePlace(store.firstChange.begin(), store.firstChange.end() - 1);
-    std::copy(store.firstByte.begin(), store.firstByte.end() - 1, bytePlace.begin());
-    const uint8_t* value = scratch.values.data();
-    for (size_t c = 0; c < scratch.records.size(); ++c) {
-        const uint32_t record = scratch.records[c];
-        const uint32_t slot = countOf[record];
-        store.timeIndices[changePlace[slot]++] = scratch.times[c];
-        const uint32_t n = valueBytes[record];
-        if (n == 0)
-            continue;  // a signal of width 0 has no value bytes, nor a table for them
-        std::memcpy(store.values.data() + bytePlace[slot], value, n);
-        bytePlace[slot] += n;
-        value += n;
-    }
+    // The largest local time is the number of the chunk's times.
+    store.timesAreShort = store.times.size() <= UINT16_MAX;
+    if (store.timesAreShort)
+        PlaceChanges(valueBytes, scratch, countOf, store, store.shortTimes);
+    else
+        PlaceChanges(valueBytes, scratch, countOf, store, store.longTimes);
     for (const uint32_t record : store.touched)
         countOf[record] = 0;
     return true;
@@ -78,10 +99,13 @@ bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scrat
 // Forgets a chunk the reader has to do itself.
 void Release(Chunk& chunk, Scratch& scratch)
 {
-    for (const uint32_t record : scratch.records)
-        scratch.countOf[record] = 0;
+    for (const uint32_t word : scratch.log) {
+        if (word != Scratch::kTimeStep)
+            scratch.countOf[word] = 0;
+    }
     chunk.store.touched = {};
-    chunk.store.timeIndices = {};
+    chunk.store.shortTimes = {};
+    chunk.store.longTimes = {};
     chunk.store.values = {};
     chunk.store.textBytes = {};
     chunk.store.textRecords = {};
@@ -96,7 +120,8 @@ void ChunkStore::Clear()
     touched.clear();
     firstChange.clear();
     firstByte.clear();
-    timeIndices.clear();
+    shortTimes.clear();
+    longTimes.clear();
     values.clear();
     textBytes.clear();
     textRecords.clear();
@@ -119,8 +144,7 @@ bool ChunkRecorder::Text(int record, SignalDatabase::Written kind, std::string_v
 void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,
                 const ByteSource& source)
 {
-    scratch.records.clear();
-    scratch.times.clear();
+    scratch.log.clear();
     scratch.values.clear();
     chunk.outcome = Chunk::Done;
     DumpGrammar<ChunkRecorder> grammar(db, TokenStream(source, nullptr, nullptr, RangeOf(chunk), &scratch.buffer),

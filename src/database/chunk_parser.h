@@ -30,11 +30,15 @@ struct ChunkStore {
 
     // The changes grouped by record: record touched[i] owns the changes
     // firstChange[i] .. firstChange[i + 1] and their value bytes from
-    // firstByte[i] on.
+    // firstByte[i] on. A change's time is its local entry, 0 for the start
+    // time: kept in 16 bits when the chunk has fewer than 2^16 times (a chunk
+    // has a few thousand), in 32 otherwise.
     Table<uint32_t> touched;
     Table<uint32_t> firstChange;
     Table<size_t> firstByte;
-    Table<uint32_t> timeIndices;
+    Table<uint16_t> shortTimes;
+    Table<uint32_t> longTimes;
+    bool timesAreShort = true;
     Table<uint8_t> values;
 
     // The texts of the changes of records that keep text, in file order:
@@ -44,6 +48,7 @@ struct ChunkStore {
     Table<uint32_t> textRecords;
     Table<size_t> textEnds;
 
+    size_t changes() const { return firstChange.empty() ? 0 : firstChange.back(); }
     void Clear();
 };
 
@@ -68,10 +73,12 @@ struct Chunk {
 };
 
 // A thread's reusable working memory: the chunk's changes in file order
-// before they are grouped.
+// before they are grouped. The log holds the record of each change, and
+// kTimeStep where the changes after it are at the next local time; the
+// values hold the changes' value bytes.
 struct Scratch {
-    Table<uint32_t> records;
-    Table<uint32_t> times;
+    static constexpr uint32_t kTimeStep = UINT32_MAX;
+    Table<uint32_t> log;
     Table<uint8_t> values;
     Table<uint32_t> countOf;  // per record, zero between chunks
     MappedBlock buffer;       // the token stream's
@@ -89,9 +96,10 @@ public:
 
     void Time(int64_t time)
     {
-        currentTime_ = time;
         chunk_.sawTime = true;
         chunk_.endTime = time;
+        const Table<int64_t>& times = chunk_.store.times;
+        timePending_ = times.empty() || times.back() != time;
     }
 
     [[gnu::always_inline]] bool Scalar(int record, int cell)
@@ -164,17 +172,27 @@ private:
 
     [[gnu::always_inline]] bool Log(int record)
     {
-        uint32_t time = 0;
-        if (chunk_.sawTime) {
-            const int64_t local = TimeIndexForAppend(chunk_.store.times, currentTime_, [](auto&) {});
-            if (local < 0)
-                return HandOver();
-            time = static_cast<uint32_t>(local + 1);
-        } else {
+        if ((timePending_ || !chunk_.sawTime) && !NoteTime()) [[unlikely]]
+            return HandOver();
+        scratch_.log.push_back(static_cast<uint32_t>(record));
+        return true;
+    }
+
+    // A change before the chunk's first time stamp, or the first at a new
+    // time, which takes the next local entry. False when the chunk has as
+    // many times as a change can number.
+    [[gnu::noinline]] bool NoteTime()
+    {
+        if (!chunk_.sawTime) {
             chunk_.startTimeUsed = true;
+            return true;
         }
-        scratch_.records.push_back(static_cast<uint32_t>(record));
-        scratch_.times.push_back(time);
+        Table<int64_t>& times = chunk_.store.times;
+        if (times.size() >= UINT32_MAX - 1)
+            return false;
+        times.push_back(chunk_.endTime);
+        scratch_.log.push_back(Scratch::kTimeStep);
+        timePending_ = false;
         return true;
     }
 
@@ -182,7 +200,7 @@ private:
     const std::vector<uint32_t>& valueBytes_;  // per record
     Chunk& chunk_;
     Scratch& scratch_;
-    int64_t currentTime_ = 0;
+    bool timePending_ = false;  // the time stamp last read is not in the chunk's times yet
     size_t valueLimit_;
     bool handedOver_ = false;
     std::string text_;  // the text of the change being logged

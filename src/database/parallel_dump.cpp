@@ -78,6 +78,15 @@ std::vector<Chunk> SplitDump(const ByteSource& source, int64_t begin, int64_t fi
     return chunks;
 }
 
+// The database's time indices of `n` changes at local times `local`: local
+// time 0 is at `startIndex`, local time k > 0 at `firstIndex + k - 1`.
+template <typename Time>
+void PlaceTimeIndices(const Time* local, size_t n, uint32_t startIndex, uint32_t firstIndex, uint32_t* out)
+{
+    for (size_t j = 0; j < n; ++j)
+        out[j] = local[j] == 0 ? startIndex : firstIndex + local[j] - 1;
+}
+
 // Working memory for chunks of a database of `records` records; false when
 // there is no memory for it.
 bool PrepareScratch(Scratch& scratch, size_t records)
@@ -355,15 +364,15 @@ bool ParallelDump::Merge(const Chunk& chunk)
         const uint32_t from = store.firstChange[i];
         const uint32_t to = store.firstChange[i + 1];
         uint32_t* out = r.timeIndices.grow_by(to - from);
-        for (uint32_t j = from; j < to; ++j) {
-            const uint32_t local = store.timeIndices[j];
-            *out++ = local == 0 ? startIndex : firstIndex + local - 1;
-        }
+        if (store.timesAreShort)
+            PlaceTimeIndices(store.shortTimes.data() + from, to - from, startIndex, firstIndex, out);
+        else
+            PlaceTimeIndices(store.longTimes.data() + from, to - from, startIndex, firstIndex, out);
         const uint8_t* bytes = store.values.data();
         if (store.firstByte[i + 1] != store.firstByte[i])
             r.values.append(bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
     };
-    if (threads_ > 1 && store.timeIndices.size() >= kParallelMergeChanges) {
+    if (threads_ > 1 && store.changes() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);
         Share(slices, [&](size_t s) {
             for (size_t i = touched * s / slices; i < touched * (s + 1) / slices; ++i)

@@ -173,6 +173,22 @@ TEST(ParallelLoad, LargeChunksLoadAsOnOneThread)
     ExpectSameLoads(path, {int64_t{3} << 20}, 4);
 }
 
+// A chunk with more times than 16 bits number keeps its changes' local
+// times in 32; one with fewer in 16, and changes before its first time
+// stamp take the time before the chunk in both.
+TEST(ParallelLoad, ChunksWithManyTimeStampsLoadAsOnOneThread)
+{
+    std::string dump = "$timescale 1ns $end\n$var wire 1 ! a $end\n$var wire 4 # b $end\n$enddefinitions $end\n"
+                       "#0\n1!\n";
+    for (int t = 1; t <= 70000; ++t) {
+        dump.append(t % 1000 == 0 ? "b1x #\n#" : "#").append(std::to_string(t));
+        dump.append(t % 2 ? "\n0!\n" : "\n1!\nb0101 #\n");
+    }
+    const std::string path = TempPath("many_times.vcd");
+    std::ofstream(path, std::ios::binary) << dump;
+    ExpectSameLoads(path, {4096, int64_t{1} << 19, int64_t{1} << 22});
+}
+
 struct DumpCase {
     const char* name;
     std::string dump;  // follows kHeader
