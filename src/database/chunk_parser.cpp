@@ -25,9 +25,9 @@ StreamRange RangeOf(Chunk& chunk)
 
 // Writes the logged changes into their records' places: a change's time
 // into `times`, its value bytes after those of its record's changes before.
-template <typename Time>
-void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Scratch& scratch, const Table<uint32_t>& slotOf,
-                  ChunkStore& store, Table<Time>& times)
+template <typename Word, typename Time>
+void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, const Scratch& scratch,
+                  const Table<uint32_t>& slotOf, ChunkStore& store, Table<Time>& times)
 {
     const size_t touchedCount = store.touched.size();
     times.resize(store.firstChange[touchedCount]);
@@ -36,8 +36,8 @@ void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Scratch& scratc
     const uint8_t* value = scratch.values.data();
     uint8_t* bytes = store.values.data();
     Time time = 0;
-    for (const uint32_t word : scratch.log) {
-        if (word == Scratch::kTimeStep) {
+    for (const Word word : log) {
+        if (word == Scratch::TimeStep<Word>) {
             ++time;
             continue;
         }
@@ -56,14 +56,15 @@ void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Scratch& scratc
 
 // Counting sort of the logged changes by record. False when there are too
 // many for the store's 32-bit counts.
-bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
+template <typename Word>
+bool Group(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, Chunk& chunk, Scratch& scratch)
 {
-    if (scratch.log.size() > UINT32_MAX)
+    if (log.size() > UINT32_MAX)
         return false;  // only a line of gigabytes holds so many; the reader takes it
     ChunkStore& store = chunk.store;
     Table<uint32_t>& countOf = scratch.countOf;
-    for (const uint32_t word : scratch.log) {
-        if (word != Scratch::kTimeStep && countOf[word]++ == 0)
+    for (const Word word : log) {
+        if (word != Scratch::TimeStep<Word> && countOf[word]++ == 0)
             store.touched.push_back(word);
     }
     std::sort(store.touched.begin(), store.touched.end());
@@ -88,21 +89,35 @@ bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scrat
     // The largest local time is the number of the chunk's times.
     store.timesAreShort = store.times.size() <= UINT16_MAX;
     if (store.timesAreShort)
-        PlaceChanges(valueBytes, scratch, countOf, store, store.shortTimes);
+        PlaceChanges(valueBytes, log, scratch, countOf, store, store.shortTimes);
     else
-        PlaceChanges(valueBytes, scratch, countOf, store, store.longTimes);
+        PlaceChanges(valueBytes, log, scratch, countOf, store, store.longTimes);
     for (const uint32_t record : store.touched)
         countOf[record] = 0;
     return true;
 }
 
+template <typename Word>
+void ForgetCounts(const Table<Word>& log, Scratch& scratch)
+{
+    for (const Word word : log) {
+        if (word != Scratch::TimeStep<Word>)
+            scratch.countOf[word] = 0;
+    }
+}
+
+// A chunk's changes are in one of the two logs.
+bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
+{
+    return scratch.longLog.empty() ? Group(valueBytes, scratch.shortLog, chunk, scratch)
+                                   : Group(valueBytes, scratch.longLog, chunk, scratch);
+}
+
 // Forgets a chunk the reader has to do itself.
 void Release(Chunk& chunk, Scratch& scratch)
 {
-    for (const uint32_t word : scratch.log) {
-        if (word != Scratch::kTimeStep)
-            scratch.countOf[word] = 0;
-    }
+    ForgetCounts(scratch.shortLog, scratch);
+    ForgetCounts(scratch.longLog, scratch);
     chunk.store.touched = {};
     chunk.store.shortTimes = {};
     chunk.store.longTimes = {};
@@ -144,7 +159,8 @@ bool ChunkRecorder::Text(int record, SignalDatabase::Written kind, std::string_v
 void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,
                 const ByteSource& source)
 {
-    scratch.log.clear();
+    scratch.shortLog.clear();
+    scratch.longLog.clear();
     scratch.values.clear();
     chunk.outcome = Chunk::Done;
     DumpGrammar<ChunkRecorder> grammar(db, TokenStream(source, nullptr, nullptr, RangeOf(chunk), &scratch.buffer),

@@ -5,6 +5,7 @@
 // Internal to the reader.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,11 +75,14 @@ struct Chunk {
 
 // A thread's reusable working memory: the chunk's changes in file order
 // before they are grouped. The log holds the record of each change, and
-// kTimeStep where the changes after it are at the next local time; the
-// values hold the changes' value bytes.
+// TimeStep where the changes after it are at the next local time: in 16 bits
+// when the database has fewer records than that number (most dumps), in 32
+// otherwise. The values hold the changes' value bytes.
 struct Scratch {
-    static constexpr uint32_t kTimeStep = UINT32_MAX;
-    Table<uint32_t> log;
+    template <typename Word>
+    static constexpr Word TimeStep = std::numeric_limits<Word>::max();
+    Table<uint16_t> shortLog;
+    Table<uint32_t> longLog;
     Table<uint8_t> values;
     Table<uint32_t> countOf;  // per record, zero between chunks
     MappedBlock buffer;       // the token stream's
@@ -90,6 +94,7 @@ class ChunkRecorder {
 public:
     ChunkRecorder(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
         : db_(db), valueBytes_(valueBytes), chunk_(chunk), scratch_(scratch),
+          shortLog_(db.records.size() < Scratch::TimeStep<uint16_t>),
           valueLimit_(static_cast<size_t>(chunk.end - chunk.begin) * kValueBytesPerByte + kValueBytesAnyway)
     {
     }
@@ -174,7 +179,10 @@ private:
     {
         if ((timePending_ || !chunk_.sawTime) && !NoteTime()) [[unlikely]]
             return HandOver();
-        scratch_.log.push_back(static_cast<uint32_t>(record));
+        if (shortLog_)
+            scratch_.shortLog.push_back(static_cast<uint16_t>(record));
+        else
+            scratch_.longLog.push_back(static_cast<uint32_t>(record));
         return true;
     }
 
@@ -191,7 +199,10 @@ private:
         if (times.size() >= UINT32_MAX - 1)
             return false;
         times.push_back(chunk_.endTime);
-        scratch_.log.push_back(Scratch::kTimeStep);
+        if (shortLog_)
+            scratch_.shortLog.push_back(Scratch::TimeStep<uint16_t>);
+        else
+            scratch_.longLog.push_back(Scratch::TimeStep<uint32_t>);
         timePending_ = false;
         return true;
     }
@@ -200,6 +211,7 @@ private:
     const std::vector<uint32_t>& valueBytes_;  // per record
     Chunk& chunk_;
     Scratch& scratch_;
+    bool shortLog_;
     bool timePending_ = false;  // the time stamp last read is not in the chunk's times yet
     size_t valueLimit_;
     bool handedOver_ = false;

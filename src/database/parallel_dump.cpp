@@ -16,15 +16,18 @@ namespace vcd {
 
 namespace {
 
-constexpr size_t kCountPiece = size_t{1} << 20;
 // A chunk with this many changes is merged on several threads.
 constexpr size_t kParallelMergeChanges = size_t{1} << 18;
 
-// Line feeds in [begin, end) of the input; -1 on a read failure.
-int64_t CountLineFeeds(const ByteSource& source, int64_t begin, int64_t end)
+// Line feeds in [begin, end) of the input; -1 on a read failure. It reads
+// through `buffer`, made a block of the token stream's if smaller, which the
+// thread's stream then takes over: a buffer of its own for every chunk
+// faulted in a megabyte of new pages each time.
+int64_t CountLineFeeds(const ByteSource& source, int64_t begin, int64_t end, MappedBlock& buffer)
 {
-    const size_t piece = static_cast<size_t>(std::clamp<int64_t>(end - begin, 1, kCountPiece));
-    const MappedBlock buffer(piece);
+    if (buffer.size() < kBlockBytes + kPadding)
+        buffer = MappedBlock(kBlockBytes + kPadding);
+    const size_t piece = buffer.size() - kPadding;
     int64_t count = 0;
     for (int64_t at = begin; at < end;) {
         const size_t wanted = static_cast<size_t>(std::min<int64_t>(end - at, piece));
@@ -213,7 +216,7 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
     chunk.store.Clear();
     chunk.outcome = Chunk::Broken;
     // Counted even when it cannot be parsed here: the chunks after it wait for its count.
-    const bool numbered = NumberLines(c);
+    const bool numbered = NumberLines(c, scratch.buffer);
     if (usable && numbered) {
         try {
             ParseChunk(db_, valueBytes_, chunk, scratch, source_);
@@ -228,11 +231,11 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
     merging_.notify_one();
 }
 
-bool ParallelDump::NumberLines(size_t c)
+bool ParallelDump::NumberLines(size_t c, MappedBlock& buffer)
 {
     int64_t feeds = -1;
     try {
-        feeds = CountLineFeeds(source_, chunks_[c].begin, chunks_[c].end);
+        feeds = CountLineFeeds(source_, chunks_[c].begin, chunks_[c].end, buffer);
     } catch (const std::bad_alloc&) {
         feeds = -1;
     }

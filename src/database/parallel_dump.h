@@ -52,11 +52,11 @@ private:
     size_t Claim();
     bool CanClaim() const { return nextChunk_ < chunks_.size() && nextChunk_ < merged_ + window_; }
     void Parse(size_t c, Scratch& scratch, bool usable);
-    // Counts the line feeds of chunk `c`, then waits for those of the chunks
-    // before it, which number its first line. False when a count failed.
-    // The chunks are counted where they are parsed, so no pass over the
-    // whole dump comes first.
-    bool NumberLines(size_t c);
+    // Counts the line feeds of chunk `c` (reading through `buffer`), then
+    // waits for those of the chunks before it, which number its first line.
+    // False when a count failed. The chunks are counted where they are
+    // parsed, so no pass over the whole dump comes first.
+    bool NumberLines(size_t c, MappedBlock& buffer);
     // Waits until chunk `c` is ready, parsing chunks here meanwhile when the
     // pool is small (helpsParsing_).
     void WaitFor(size_t c);

@@ -189,6 +189,34 @@ TEST(ParallelLoad, ChunksWithManyTimeStampsLoadAsOnOneThread)
     ExpectSameLoads(path, {4096, int64_t{1} << 19, int64_t{1} << 22});
 }
 
+// A database with more records than 16 bits number has its chunks log them
+// in 32.
+TEST(ParallelLoad, ManyRecordsLoadAsOnOneThread)
+{
+    constexpr int kRecords = 70000;
+    auto code = [](int n) {
+        std::string text;
+        do {
+            text.push_back(static_cast<char>('!' + n % 94));
+            n /= 94;
+        } while (n > 0);
+        return text;
+    };
+    std::string dump = "$timescale 1ns $end\n$scope module top $end\n";
+    for (int r = 0; r < kRecords; ++r)
+        dump.append("$var wire 1 ").append(code(r)).append(" s").append(std::to_string(r)).append(" $end\n");
+    dump.append("$upscope $end\n$enddefinitions $end\n");
+    for (int t = 0; t < 40; ++t) {
+        dump.append("#").append(std::to_string(t)).append("\n");
+        for (int r = t; r < kRecords; r += 997)
+            dump.append(t % 2 ? "1" : "0").append(code(r)).append("\n");
+        dump.append("x").append(code(kRecords - 1)).append("\n");
+    }
+    const std::string path = TempPath("many_records.vcd");
+    std::ofstream(path, std::ios::binary) << dump;
+    ExpectSameLoads(path, {1000, int64_t{1} << 20});
+}
+
 struct DumpCase {
     const char* name;
     std::string dump;  // follows kHeader
