@@ -339,9 +339,12 @@ bool ParallelDump::Merge(const Chunk& chunk)
         return false;
     // Room for the chunk is made here, on the calling thread, so that the
     // records' blocks come from its heap; copying needs no memory. A record
-    // grows by what the rest of the file is expected to bring.
+    // grows by what the rest of the file is expected to bring, from its first
+    // chunk on, so that most records get room once: every further reservation
+    // copies a small table or moves a mapped one, on the merge that all
+    // threads wait for.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
-    const double factor = std::clamp(hint, 1.125, 16.0);
+    const double factor = std::max(hint, 1.125);
     auto reserve = [this, factor](auto& table, size_t extra) {
         const size_t wanted = table.size() + extra;
         if (table.capacity() < wanted)
