@@ -104,20 +104,27 @@ void PlainTimeIndexRandom(benchmark::State& state)
 }
 BENCHMARK(PlainTimeIndexRandom);
 
-// Searches that end `state.range(0)` changes or fewer after where they start,
-// as the shape builder's do from column to column.
+// Searches that end `state.range(0)` changes or fewer after where they start:
+// forward through the record from each answer to the next, as the shape
+// builder's go from column to column, or each from a random change.
 struct Search {
     size_t from;
     uint32_t bound;
 };
 
-std::vector<Search> ShortSearches(const GrowingTable<uint32_t>& timeIndices, int distance)
+std::vector<Search> ShortSearches(const GrowingTable<uint32_t>& timeIndices, int distance, bool forward)
 {
     std::mt19937_64 random(3);
-    std::vector<Search> searches(4096);
-    for (Search& s : searches) {
-        s.from = random() % (timeIndices.size() - distance - 1);
-        s.bound = timeIndices[s.from + random() % (distance + 1)];
+    std::vector<Search> searches;
+    size_t from = 0;
+    while (searches.size() < (forward ? timeIndices.size() / (distance + 1) : 4096)) {
+        if (!forward)
+            from = random() % (timeIndices.size() - distance - 1);
+        const size_t answer = from + random() % (distance + 1);
+        if (answer >= timeIndices.size())
+            break;
+        searches.push_back(Search{from, timeIndices[answer]});
+        from = answer;
     }
     return searches;
 }
@@ -126,19 +133,20 @@ void FirstAtOrAboveShort(benchmark::State& state)
 {
     const ChangeStore store = MakeStore(kSpread, 1, kChanges);
     const std::vector<Search> searches = ShortSearches(MakePlain(kSpread, 1, kChanges).timeIndices,
-                                                       static_cast<int>(state.range(0)));
+                                                       static_cast<int>(state.range(0)), state.range(1) != 0);
     size_t k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(store.FirstAtOrAbove(searches[k].from, searches[k].bound));
         k = (k + 1) % searches.size();
     }
 }
-BENCHMARK(FirstAtOrAboveShort)->Arg(0)->Arg(4)->Arg(64)->Arg(1000);
+// Args: the distance, and 1 for searches forward, 0 for random starts.
+BENCHMARK(FirstAtOrAboveShort)->ArgsProduct({{0, 4, 64, 1000}, {1, 0}});
 
 void PlainFirstAtOrAboveShort(benchmark::State& state)
 {
     const Plain plain = MakePlain(kSpread, 1, kChanges);
-    const std::vector<Search> searches = ShortSearches(plain.timeIndices, static_cast<int>(state.range(0)));
+    const std::vector<Search> searches = ShortSearches(plain.timeIndices, static_cast<int>(state.range(0)), state.range(1) != 0);
     const int64_t count = static_cast<int64_t>(plain.timeIndices.size());
     size_t k = 0;
     for (auto _ : state) {
@@ -148,7 +156,7 @@ void PlainFirstAtOrAboveShort(benchmark::State& state)
         k = (k + 1) % searches.size();
     }
 }
-BENCHMARK(PlainFirstAtOrAboveShort)->Arg(0)->Arg(4)->Arg(64)->Arg(1000);
+BENCHMARK(PlainFirstAtOrAboveShort)->ArgsProduct({{0, 4, 64, 1000}, {1, 0}});
 
 void ValueAtRandom(benchmark::State& state)
 {

@@ -27,18 +27,41 @@ constexpr auto kSelectInByte = MakeSelectInByte();
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
-// Where the (k + 1)th set bit of `x` lies (k below its count): the byte that
-// holds it from the running counts of all bytes at once, then a table.
-int SelectInWord(uint64_t x, int k)
+// Byte b of the result: the set bits of bytes 0..b of `x`.
+uint64_t ByteSums(uint64_t x)
 {
     uint64_t s = x - (x >> 1 & 0x5555555555555555ull);
     s = (s & 0x3333333333333333ull) + (s >> 2 & 0x3333333333333333ull);
     s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    const uint64_t sums = s * kOnes;  // byte b: the set bits of bytes 0..b
+    return s * kOnes;
+}
+
+// Where the (k + 1)th set bit of `x` lies, k below its count, from its
+// ByteSums: the byte that holds it from all running counts at once, then a
+// table.
+int SelectInWord(uint64_t x, uint64_t sums, int k)
+{
     const uint64_t notPast = ((static_cast<uint64_t>(k) * kOnes | kHighs) - sums) & kHighs;
-    const int byte = std::popcount(notPast);
+    const int byte = static_cast<int>((notPast >> 7) * kOnes >> 56);
     const int before = static_cast<int>((sums << 8) >> (8 * byte) & 0xFF);
     return 8 * byte + kSelectInByte[k - before][x >> (8 * byte) & 0xFF];
+}
+
+// How far past the start of `x` the (k + 1)th set bit lies, `x` being the
+// word at that start and `rest` the words after it.
+uint64_t Select(uint64_t x, int bitsInX, const uint64_t* rest, int k, bool invert)
+{
+    uint64_t past = 0;
+    for (;;) {
+        const uint64_t sums = ByteSums(x);
+        const int ones = static_cast<int>(sums >> 56);
+        if (k < ones)
+            return past + static_cast<uint64_t>(SelectInWord(x, sums, k));
+        k -= ones;
+        past += static_cast<uint64_t>(bitsInX);
+        bitsInX = 64;
+        x = invert ? ~*rest++ : *rest++;
+    }
 }
 
 // Room for `wanted` entries, doubling, so that a table grown by one entry at
@@ -71,7 +94,7 @@ int LowBitsFor(uint64_t range, size_t n)
 // Bits of the code of `n` time indices spanning `range` with `lowBits` low bits.
 uint64_t CodeBits(uint64_t range, size_t n, int lowBits)
 {
-    return 5 + n * static_cast<uint64_t>(lowBits) + (range >> lowBits) + n;
+    return 12 + n * static_cast<uint64_t>(lowBits) + (range >> lowBits) + n;
 }
 
 uint64_t Words(uint64_t bits)
@@ -85,18 +108,27 @@ uint64_t ChangeStore::SelectOne(const uint64_t* words, uint64_t at, int k)
 {
     const uint64_t* w = words + (at >> 6);
     const int r = static_cast<int>(at & 63);
-    uint64_t x = *w >> r;
-    int ones = std::popcount(x);
-    uint64_t past = 0;
-    if (k >= ones) {
-        past = static_cast<uint64_t>(64 - r);
-        k -= ones;
-        for (x = *++w, ones = std::popcount(x); k >= ones; x = *++w, ones = std::popcount(x)) {
-            k -= ones;
-            past += 64;
-        }
-    }
-    return past + static_cast<uint64_t>(SelectInWord(x, k));
+    return Select(*w >> r, 64 - r, w + 1, k, false);
+}
+
+int ChangeStore::BlockCode::FirstAtOrAbove(uint32_t bound, int n) const
+{
+    // Bucket h of the high parts begins past their hth clear bit, which is
+    // the (h + 1)th counting one more just before them; its changes are told
+    // apart by their low bits.
+    const uint64_t offset = bound - base;
+    const uint64_t high = offset >> lowBits;
+    if (high > highest)
+        return n;
+    const uint64_t* w = words + ((highAt - 1) >> 6);
+    const int r = static_cast<int>((highAt - 1) & 63);
+    uint64_t at = Select((~(*w >> r) & (~uint64_t{0} >> r)) | 1, 64 - r, w + 1, static_cast<int>(high), true);
+    const uint64_t low = offset & ((uint64_t{1} << lowBits) - 1);
+    int j = static_cast<int>(at - high);
+    for (; j < n && (words[(highAt + at) >> 6] >> ((highAt + at) & 63) & 1); ++j, ++at)
+        if (Bits(words, lowAt + static_cast<uint64_t>(j) * lowBits, lowBits) >= low)
+            return j;
+    return j;
 }
 
 uint64_t ChangeStore::WriteCode(uint64_t at, const uint32_t* times, size_t n, int lowBits)
@@ -108,8 +140,8 @@ uint64_t ChangeStore::WriteCode(uint64_t at, const uint32_t* times, size_t n, in
     const size_t first = static_cast<size_t>(at >> 6);
     words[first] &= (uint64_t{1} << (at & 63)) - 1;
     std::fill(words + first + 1, words + Words(end) + 1, uint64_t{0});
-    PutBits(words, at, static_cast<uint64_t>(lowBits), kLowBitsWidth);
-    const uint64_t lowAt = at + kLowBitsWidth;
+    PutBits(words, at, static_cast<uint64_t>(lowBits) | (range >> lowBits) << kLowBitsWidth, kHeaderBits);
+    const uint64_t lowAt = at + kHeaderBits;
     const uint64_t highAt = lowAt + n * static_cast<uint64_t>(lowBits);
     const uint64_t lowMask = (uint64_t{1} << lowBits) - 1;
     for (size_t j = 0; j < n; ++j) {
@@ -300,7 +332,7 @@ void ChangeStore::Truncate(size_t n)
         const uint64_t offset = valueBlocks_[block];
         const bool staged = n > codedCount_;
         const uint64_t mask = (staged ? stagedMask_ : MaskAt(offset)) & below;
-        const size_t packed = static_cast<size_t>(std::popcount(mask));
+        const size_t packed = static_cast<size_t>(Ones(mask));
         const uint64_t twoStateEnd = offset + sizeof(uint64_t) + (inBlock - packed) * TwoStateBytes();
         if (staged) {
             stagedPacked_.resize(packed * valueBytes_);
@@ -351,39 +383,36 @@ size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
 {
     if (from >= count_)
         return count_;
-    if (TimeIndex(from) >= bound)
-        return from;
     const size_t coded = blocks_.size();
     const auto baseBelow = [&](int64_t block) {
         const uint32_t base = static_cast<size_t>(block) < coded ? blocks_[block].base : Staged(0);
         return base < bound;
     };
     const int64_t blocks = static_cast<int64_t>((size_t{count_} + kBlockChanges - 1) >> kBlockShift);
-    const int64_t next = static_cast<int64_t>(from >> kBlockShift) + 1;
-    const size_t above = static_cast<size_t>(GallopSearch(next, blocks, next, baseBelow));
-    // Every change before block `above` - 1 is below the bound, and so is `from`.
-    const size_t block = above - 1;
-    size_t lo = std::max(from + 1, block << kBlockShift) - (block << kBlockShift);
-    size_t hi = std::min(size_t{count_}, above << kBlockShift) - (block << kBlockShift);
-    if (block < coded) {
-        const BlockCode code = CodedBlock(block);
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (code.At(static_cast<int>(mid)) < bound)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-    } else {
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (Staged(mid) < bound)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+    int64_t block = static_cast<int64_t>(from >> kBlockShift);
+    if (block + 1 < blocks && baseBelow(block + 1)) {
+        // Every change before the last block that starts below the bound is below it.
+        block = GallopSearch(block + 2, blocks, block + 2, baseBelow) - 1;
+        from = static_cast<size_t>(block) << kBlockShift;
     }
-    return (block << kBlockShift) + lo;
+    const size_t first = static_cast<size_t>(block) << kBlockShift;
+    if (static_cast<size_t>(block) < coded) {
+        const BlockCode code = CodedBlock(static_cast<size_t>(block));
+        if (bound <= code.base)
+            return from;
+        const int n = static_cast<int>(BlockCount(static_cast<size_t>(block)));
+        return std::max(from, first + static_cast<size_t>(code.FirstAtOrAbove(bound, n)));
+    }
+    size_t lo = from - first;
+    size_t hi = count_ - first;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (Staged(mid) < bound)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return first + lo;
 }
 
 void ChangeStore::CodesOf(size_t from, size_t n, uint8_t* out) const
@@ -404,7 +433,7 @@ PackedValue ChangeStore::ValueAt(size_t i, std::vector<uint8_t>& scratch) const
     const uint64_t offset = valueBlocks_[block];
     const bool coded = i < codedCount_;
     const uint64_t mask = coded ? MaskAt(offset) : stagedMask_;
-    const size_t packedBefore = static_cast<size_t>(std::popcount(mask & ((uint64_t{1} << j) - 1)));
+    const size_t packedBefore = static_cast<size_t>(Ones(mask & ((uint64_t{1} << j) - 1)));
     if (mask >> j & 1) {
         const uint8_t* packed = coded ? values_.data() + PackedAt(block, offset, mask) : stagedPacked_.data();
         return PackedValue{packed + packedBefore * valueBytes_, valueBytes_};

@@ -113,14 +113,16 @@ private:
         uint32_t nibble = 0;  // where its bits begin in timeWords_, in 4-bit units
     };
 
-    // The bits of one coded block: lowBits (5 bits), then each change's low
-    // bits, then the unary high parts.
+    // The bits of one coded block: the width of its low bits (5 bits) and its
+    // highest high part (7 bits: a high part is below twice the changes of a
+    // block), then each change's low bits, then the high parts in unary.
     struct BlockCode {
         const uint64_t* words;
         uint64_t lowAt;   // bit where change 0's low bits begin
         uint64_t highAt;  // bit where the high parts begin
         uint32_t base;
         int lowBits;
+        uint32_t highest;
 
         uint32_t At(int j) const
         {
@@ -128,9 +130,13 @@ private:
             const uint64_t high = SelectOne(words, highAt, j) - static_cast<uint64_t>(j);
             return base + static_cast<uint32_t>(high << lowBits | low);
         }
+        // The first of the block's `n` changes at or above `bound`, which is
+        // above the block's first; n if none.
+        int FirstAtOrAbove(uint32_t bound, int n) const;
     };
 
     static constexpr int kLowBitsWidth = 5;
+    static constexpr int kHeaderBits = 12;
 
     // `n` (at most 32) bits at bit `at`; the word after it must exist.
     static uint64_t Bits(const uint64_t* words, uint64_t at, int n)
@@ -142,6 +148,18 @@ private:
     }
     // How far past bit `at` the (k + 1)th set bit lies; reads no word past it.
     static uint64_t SelectOne(const uint64_t* words, uint64_t at, int k);
+    // Set bits; a single instruction only where the build may use one.
+    static int Ones(uint64_t x)
+    {
+#if defined(__POPCNT__)
+        return __builtin_popcountll(x);
+#else
+        x = x - (x >> 1 & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + (x >> 2 & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>(x * 0x0101010101010101ull >> 56);
+#endif
+    }
 
     size_t BlockCount(size_t block) const
     {
@@ -152,9 +170,11 @@ private:
     {
         const Block b = blocks_[block];
         const uint64_t at = uint64_t{b.nibble} * 4;
-        const int lowBits = static_cast<int>(Bits(timeWords_.data(), at, kLowBitsWidth));
-        const uint64_t lowAt = at + kLowBitsWidth;
-        return BlockCode{timeWords_.data(), lowAt, lowAt + BlockCount(block) * lowBits, b.base, lowBits};
+        const uint64_t header = Bits(timeWords_.data(), at, kHeaderBits);
+        const int lowBits = static_cast<int>(header & ((1u << kLowBitsWidth) - 1));
+        const uint64_t lowAt = at + kHeaderBits;
+        return BlockCode{timeWords_.data(), lowAt, lowAt + BlockCount(block) * lowBits, b.base, lowBits,
+                         static_cast<uint32_t>(header >> kLowBitsWidth)};
     }
 
     // The staged block: its plain time indices begin at the first whole word
@@ -188,7 +208,7 @@ private:
     // `offset` with `mask`, begin.
     uint64_t PackedAt(size_t block, uint64_t offset, uint64_t mask) const
     {
-        const uint64_t twoState = BlockCount(block) - static_cast<uint64_t>(__builtin_popcountll(mask));
+        const uint64_t twoState = BlockCount(block) - static_cast<uint64_t>(Ones(mask));
         return offset + sizeof(uint64_t) + twoState * TwoStateBytes();
     }
     uint64_t MaskAt(uint64_t offset) const
