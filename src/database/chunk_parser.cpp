@@ -2,6 +2,8 @@
 // file order, then grouped by record for the merge.
 #include "database/chunk_parser.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -113,6 +115,17 @@ bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scrat
                                    : Group(valueBytes, scratch.longLog, chunk, scratch);
 }
 
+// Gives the pages of a mapped table back to the system, keeping its room:
+// a thread that waits for the merge holds no log meanwhile, and the next
+// chunk's log faults in only what it fills.
+template <typename T>
+void ReleasePages(Table<T>& table)
+{
+    const size_t bytes = table.capacity() * sizeof(T);
+    if (bytes >= kMappedBytes)
+        ::madvise(table.data(), bytes, MADV_DONTNEED);
+}
+
 // Forgets a chunk the reader has to do itself.
 void Release(Chunk& chunk, Scratch& scratch)
 {
@@ -180,6 +193,9 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
     }
     if (chunk.outcome == Chunk::Broken)
         Release(chunk, scratch);
+    ReleasePages(scratch.shortLog);
+    ReleasePages(scratch.longLog);
+    ReleasePages(scratch.values);
     scratch.buffer = grammar.tokens().TakeBuffer();
 }
 
