@@ -160,6 +160,28 @@ void ChangeStore::DecodeBlock(size_t block, size_t n, uint32_t* out) const
 }
 
 
+void ChangeStore::Reorder(uint64_t offset, size_t n, uint64_t mask, bool toCoded)
+{
+    // Each value that holds x or z moves past the two-state values after it,
+    // the last first, or back, the first first.
+    const size_t twoState = TwoStateBytes();
+    const size_t packed = static_cast<size_t>(valueBytes_);
+    const int count = Ones(mask);
+    std::array<uint8_t, kBlockChanges> at;
+    for (int r = 0; r < count; ++r, mask &= mask - 1)
+        at[r] = static_cast<uint8_t>(std::countr_zero(mask));
+    uint8_t* v = values_.data() + offset + sizeof(uint64_t);
+    for (int k = 0; k < count; ++k) {
+        const size_t r = static_cast<size_t>(toCoded ? count - 1 - k : k);
+        const size_t inOrder = at[r] * twoState + r * (packed - twoState);
+        const size_t coded = (n - static_cast<size_t>(count)) * twoState + r * packed;
+        if (toCoded)
+            std::rotate(v + inOrder, v + inOrder + packed, v + coded + packed);
+        else
+            std::rotate(v + inOrder, v + coded, v + coded + packed);
+    }
+}
+
 bool ChangeStore::CloseStaged()
 {
     const size_t n = count_ - codedCount_;
@@ -170,22 +192,24 @@ bool ChangeStore::CloseStaged()
     const uint64_t end = at + CodeBits(times[n - 1] - times[0], n, lowBits);
     try {
         // A full block's code fits in the words its staged times took, and
-        // its appends made room for the rest; a short block of far apart
-        // changes may need more.
+        // its first append made room for its header; a short block of far
+        // apart changes may need more.
         if (timeWords_.size() < Words(end) + 1)
             timeWords_.resize(Words(end) + 1);
-        MakeRoom(blocks_, blocks_.size() + 1);
-        MakeRoom(values_, values_.size() + stagedPacked_.size());
+        MakeRoom(blocks_, blocks_.size() + (size_t{1} << headerShift_));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const uint64_t valuesAt = HasValueBlocks() ? StagedValuesAt() : 0;
     codedBits_ = WriteCode(at, times.data(), n, lowBits);
     timeWords_.resize(Words(codedBits_) + 1);
-    blocks_.push_back(Block{times[0], static_cast<uint32_t>(at >> 2)});
+    blocks_.push_back(times[0]);
+    blocks_.push_back(static_cast<uint32_t>(at >> 2));
     if (HasValueBlocks()) {
-        std::memcpy(values_.data() + valueBlocks_.back(), &stagedMask_, sizeof stagedMask_);
-        values_.append(stagedPacked_.begin(), stagedPacked_.end());
-        stagedPacked_.clear();
+        blocks_.push_back(static_cast<uint32_t>(valuesAt));
+        blocks_.push_back(static_cast<uint32_t>(valuesAt >> 32));
+        Reorder(valuesAt, n, stagedMask_, true);
+        std::memcpy(values_.data() + valuesAt, &stagedMask_, sizeof stagedMask_);
     }
     codedCount_ = count_;
     return true;
@@ -193,33 +217,28 @@ bool ChangeStore::CloseStaged()
 
 bool ChangeStore::Reopen()
 {
-    const size_t block = blocks_.size() - 1;
+    const size_t block = CodedBlocks() - 1;
     const size_t n = codedCount_ - block * kBlockChanges;
-    const uint64_t at = uint64_t{blocks_[block].nibble} * 4;
+    const uint64_t at = BlockBit(block);
     const uint64_t stagedWord = Words(at);
-    const uint64_t offset = HasValueBlocks() ? valueBlocks_.back() : 0;
-    const uint64_t mask = HasValueBlocks() ? MaskAt(offset) : 0;
-    const uint64_t packedAt = HasValueBlocks() ? PackedAt(block, offset, mask) : 0;
     try {
         // Room for the staged times and for the change to come.
         timeWords_.reserve(stagedWord + (n + 1) / 2 + 2);
-        if (HasValueBlocks())
-            stagedPacked_.reserve(values_.size() - packedAt + valueBytes_);
     } catch (const std::bad_alloc&) {
         return false;
     }
     std::array<uint32_t, kBlockChanges> times;
     DecodeBlock(block, n, times.data());
-    blocks_.resize(block);
+    if (HasValueBlocks()) {
+        const uint64_t valuesAt = CodedValuesAt(block);
+        stagedMask_ = MaskAt(valuesAt);
+        Reorder(valuesAt, n, stagedMask_, false);
+    }
+    blocks_.resize(block << headerShift_);
     codedBits_ = at;
     codedCount_ = static_cast<uint32_t>(block * kBlockChanges);
     timeWords_.resize(stagedWord + (n + 1) / 2 + 1);
     std::memcpy(StagedBytes(), times.data(), 4 * n);
-    if (HasValueBlocks()) {
-        stagedPacked_.append(values_.data() + packedAt, values_.end());
-        values_.resize(packedAt);
-        stagedMask_ = mask;
-    }
     return true;
 }
 
@@ -235,20 +254,15 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
     if (startsBlock && ((codedBits_ + 3) >> 2) > UINT32_MAX)
         return false;
     const bool twoState = HasValueBlocks() && two_state::IsTwoState(packed, valueBytes_);
+    const size_t valueBytes = !HasValueBlocks() ? 0 : (twoState ? TwoStateBytes() : valueBytes_);
     try {
         MakeRoom(timeWords_, StagedWord() + staged / 2 + 2);
-        if (startsBlock)
-            MakeRoom(blocks_, blocks_.size() + 1);  // so that closing the block needs no memory
+        if (startsBlock)  // so that closing the block needs no memory
+            MakeRoom(blocks_, blocks_.size() + (size_t{1} << headerShift_));
         if (codes_)
             MakeRoom(values_, values_.size() + 1);
-        if (HasValueBlocks()) {
-            if (startsBlock)
-                MakeRoom(valueBlocks_, valueBlocks_.size() + 1);
-            if (!twoState)
-                MakeRoom(stagedPacked_, stagedPacked_.size() + valueBytes_);
-            // The mask, this value, and the values set aside when the block closes.
-            MakeRoom(values_, values_.size() + sizeof(uint64_t) + TwoStateBytes() + stagedPacked_.size() + valueBytes_);
-        }
+        if (HasValueBlocks())
+            MakeRoom(values_, values_.size() + (startsBlock ? sizeof(uint64_t) : 0) + valueBytes);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -261,14 +275,13 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
         values_.back() |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
     } else if (HasValueBlocks()) {
         if (startsBlock) {
-            valueBlocks_.push_back(values_.size());
-            values_.resize(values_.size() + sizeof(uint64_t));
+            values_.resize(values_.size() + sizeof(uint64_t));  // the mask, written when the block closes
             stagedMask_ = 0;
         }
         if (twoState) {
-            two_state::Pack(packed, valueBytes_, values_.grow_by(TwoStateBytes()));
+            two_state::Pack(packed, valueBytes_, values_.grow_by(valueBytes));
         } else {
-            stagedPacked_.append(packed, packed + valueBytes_);
+            values_.append(packed, packed + valueBytes_);
             stagedMask_ |= uint64_t{1} << staged;
         }
     }
@@ -298,15 +311,13 @@ bool ChangeStore::Reserve(size_t changes)
     try {
         // About a byte of code per change; values as they are kept when
         // none holds x or z.
+        const size_t blocks = changes / kBlockChanges + 1;
         timeWords_.reserve(timeWords_.size() + changes / 8 + kBlockChanges / 2 + 2);
-        blocks_.reserve(blocks_.size() + changes / kBlockChanges + 1);
+        blocks_.reserve(blocks_.size() + (blocks << headerShift_));
         if (codes_)
             values_.reserve(values_.size() + (changes + 3) / 4);
-        if (HasValueBlocks()) {
-            const size_t blocks = changes / kBlockChanges + 2;
-            valueBlocks_.reserve(valueBlocks_.size() + blocks);
-            values_.reserve(values_.size() + changes * TwoStateBytes() + blocks * sizeof(uint64_t));
-        }
+        if (HasValueBlocks())
+            values_.reserve(values_.size() + changes * TwoStateBytes() + (blocks + 1) * sizeof(uint64_t));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -325,33 +336,27 @@ void ChangeStore::Truncate(size_t n)
         if (n % 4 != 0)
             values_.back() &= static_cast<uint8_t>((1u << (2 * (n % 4))) - 1);
     } else if (HasValueBlocks() && inBlock == 0) {
-        values_.resize(valueBlocks_[block]);
-        valueBlocks_.resize(block);
-        stagedPacked_.clear();
+        values_.resize(ValuesAt(block));
+    } else if (HasValueBlocks() && n > codedCount_) {
+        const uint64_t offset = StagedValuesAt();
+        stagedMask_ &= below;
+        values_.resize(offset + BlockValueBytes(inBlock, stagedMask_));
     } else if (HasValueBlocks()) {
-        const uint64_t offset = valueBlocks_[block];
-        const bool staged = n > codedCount_;
-        const uint64_t mask = (staged ? stagedMask_ : MaskAt(offset)) & below;
-        const size_t packed = static_cast<size_t>(Ones(mask));
+        // The kept packed values move down behind the kept two-state ones.
+        const uint64_t offset = CodedValuesAt(block);
+        const uint64_t mask = MaskAt(offset);
+        const uint64_t kept = mask & below;
+        const size_t packed = static_cast<size_t>(Ones(kept));
         const uint64_t twoStateEnd = offset + sizeof(uint64_t) + (inBlock - packed) * TwoStateBytes();
-        if (staged) {
-            stagedPacked_.resize(packed * valueBytes_);
-            stagedMask_ = mask;
-        } else {
-            // The kept packed values move down behind the kept two-state ones.
-            std::memmove(values_.data() + twoStateEnd, values_.data() + PackedAt(block, offset, MaskAt(offset)),
-                         packed * valueBytes_);
-            std::memcpy(values_.data() + offset, &mask, sizeof mask);
-            stagedPacked_.clear();
-        }
-        values_.resize(twoStateEnd + (staged ? 0 : packed * valueBytes_));
-        valueBlocks_.resize(block + 1);
+        std::memmove(values_.data() + twoStateEnd, values_.data() + PackedAt(block, offset, mask), packed * valueBytes_);
+        std::memcpy(values_.data() + offset, &kept, sizeof kept);
+        values_.resize(twoStateEnd + packed * valueBytes_);
     }
     if (n >= codedCount_) {
         timeWords_.resize(StagedWord() + (n - codedCount_) / 2 + 1);
     } else if (inBlock == 0) {
-        codedBits_ = uint64_t{blocks_[block].nibble} * 4;
-        blocks_.resize(block);
+        codedBits_ = BlockBit(block);
+        blocks_.resize(block << headerShift_);
         codedCount_ = static_cast<uint32_t>(n);
         timeWords_.resize(Words(codedBits_) + 1);
     } else {
@@ -360,8 +365,8 @@ void ChangeStore::Truncate(size_t n)
         std::array<uint32_t, kBlockChanges> times;
         DecodeBlock(block, inBlock, times.data());
         const int lowBits = CodedBlock(block).lowBits;
-        codedBits_ = WriteCode(uint64_t{blocks_[block].nibble} * 4, times.data(), inBlock, lowBits);
-        blocks_.resize(block + 1);
+        codedBits_ = WriteCode(BlockBit(block), times.data(), inBlock, lowBits);
+        blocks_.resize((block + 1) << headerShift_);
         codedCount_ = static_cast<uint32_t>(n);
         timeWords_.resize(Words(codedBits_) + 1);
     }
@@ -374,18 +379,16 @@ void ChangeStore::Trim()
         CloseStaged();  // when memory runs out, the block stays staged
     timeWords_.shrink_to_fit();
     blocks_.shrink_to_fit();
-    valueBlocks_.shrink_to_fit();
     values_.shrink_to_fit();
-    stagedPacked_.shrink_to_fit();
 }
 
 size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
 {
     if (from >= count_)
         return count_;
-    const size_t coded = blocks_.size();
+    const size_t coded = CodedBlocks();
     const auto baseBelow = [&](int64_t block) {
-        const uint32_t base = static_cast<size_t>(block) < coded ? blocks_[block].base : Staged(0);
+        const uint32_t base = static_cast<size_t>(block) < coded ? BlockBase(static_cast<size_t>(block)) : Staged(0);
         return base < bound;
     };
     const int64_t blocks = static_cast<int64_t>((size_t{count_} + kBlockChanges - 1) >> kBlockShift);
@@ -430,17 +433,22 @@ PackedValue ChangeStore::ValueAt(size_t i, std::vector<uint8_t>& scratch) const
         return PackedValue{};
     const size_t block = i >> kBlockShift;
     const int j = static_cast<int>(i & (kBlockChanges - 1));
-    const uint64_t offset = valueBlocks_[block];
     const bool coded = i < codedCount_;
+    const uint64_t offset = coded ? CodedValuesAt(block) : StagedValuesAt();
     const uint64_t mask = coded ? MaskAt(offset) : stagedMask_;
-    const size_t packedBefore = static_cast<size_t>(Ones(mask & ((uint64_t{1} << j) - 1)));
-    if (mask >> j & 1) {
-        const uint8_t* packed = coded ? values_.data() + PackedAt(block, offset, mask) : stagedPacked_.data();
-        return PackedValue{packed + packedBefore * valueBytes_, valueBytes_};
-    }
+    const uint64_t packedBefore = static_cast<uint64_t>(Ones(mask & ((uint64_t{1} << j) - 1)));
+    const uint64_t twoStateBefore = static_cast<uint64_t>(j) - packedBefore;
+    const uint64_t first = offset + sizeof(uint64_t);
+    const bool isPacked = mask >> j & 1;
+    uint64_t at;
+    if (coded)
+        at = isPacked ? PackedAt(block, offset, mask) + packedBefore * valueBytes_ : first + twoStateBefore * TwoStateBytes();
+    else
+        at = first + twoStateBefore * TwoStateBytes() + packedBefore * valueBytes_;
+    if (isPacked)
+        return PackedValue{values_.data() + at, valueBytes_};
     scratch.resize(valueBytes_);
-    const size_t twoStateAt = offset + sizeof(uint64_t) + (j - packedBefore) * TwoStateBytes();
-    two_state::Unpack(values_.data() + twoStateAt, valueBytes_, scratch.data());
+    two_state::Unpack(values_.data() + at, valueBytes_, scratch.data());
     return PackedValue{scratch.data(), valueBytes_};
 }
 
@@ -448,14 +456,15 @@ void ChangeStore::Prefetch(size_t i) const
 {
     if (i >= count_)
         return;
+    const size_t block = i >> kBlockShift;
     if (i < codedCount_)
-        __builtin_prefetch(timeWords_.data() + (blocks_[i >> kBlockShift].nibble >> 4));
+        __builtin_prefetch(timeWords_.data() + (BlockBit(block) >> 6));
     else
         __builtin_prefetch(StagedBytes() + 4 * (i - codedCount_));
     if (codes_)
         __builtin_prefetch(values_.data() + (i >> 2));
-    else if (HasValueBlocks())
-        __builtin_prefetch(values_.data() + valueBlocks_[i >> kBlockShift]);
+    else if (HasValueBlocks() && i < codedCount_)
+        __builtin_prefetch(values_.data() + CodedValuesAt(block));
 }
 
 bool ChangeStore::operator==(const ChangeStore& other) const

@@ -18,7 +18,8 @@
 // changes whose values hold x or z; then come the other values at one bit per
 // digit, then the masked ones in the packed form, so that change j's value
 // lies where the mask's bits below j say. The block being filled keeps its
-// masked values aside until it is closed.
+// values in the order they came, each in its form, and is put in that order
+// when it is closed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +38,10 @@ public:
     ChangeStore() = default;
     // The changes of a signal `width` bits wide; 0 keeps times alone (text
     // records), 1 the code of each change.
-    explicit ChangeStore(int width) : valueBytes_(PackedByteCount(width)), codes_(width == 1) {}
+    explicit ChangeStore(int width)
+        : valueBytes_(PackedByteCount(width)), codes_(width == 1), headerShift_(HasValueBlocks() ? 2 : 1)
+    {
+    }
 
     // Bytes of one packed value, as ValueAt gives it.
     int valueBytes() const { return valueBytes_; }
@@ -100,19 +104,13 @@ public:
 
     size_t BytesHeld() const
     {
-        return timeWords_.capacity() * sizeof(uint64_t) + blocks_.capacity() * sizeof(Block) +
-               valueBlocks_.capacity() * sizeof(uint64_t) + values_.capacity() + stagedPacked_.capacity();
+        return timeWords_.capacity() * sizeof(uint64_t) + blocks_.capacity() * sizeof(uint32_t) + values_.capacity();
     }
 
     // The same changes (time indices and values), however they are held.
     bool operator==(const ChangeStore& other) const;
 
 private:
-    struct Block {
-        uint32_t base = 0;    // time index of the block's first change
-        uint32_t nibble = 0;  // where its bits begin in timeWords_, in 4-bit units
-    };
-
     // The bits of one coded block: the width of its low bits (5 bits) and its
     // highest high part (7 bits: a high part is below twice the changes of a
     // block), then each change's low bits, then the high parts in unary.
@@ -166,15 +164,20 @@ private:
         const size_t first = block << kBlockShift;
         return codedCount_ - first < kBlockChanges ? codedCount_ - first : kBlockChanges;
     }
+    // A coded block's header: the time index of its first change, where its
+    // bits begin in timeWords_ in 4-bit units, and (wider than 1 bit) where
+    // its values begin in values_, in two halves.
+    size_t CodedBlocks() const { return blocks_.size() >> headerShift_; }
+    uint32_t BlockBase(size_t block) const { return blocks_[block << headerShift_]; }
+    uint64_t BlockBit(size_t block) const { return uint64_t{blocks_[(block << headerShift_) + 1]} * 4; }
     BlockCode CodedBlock(size_t block) const
     {
-        const Block b = blocks_[block];
-        const uint64_t at = uint64_t{b.nibble} * 4;
+        const uint64_t at = BlockBit(block);
         const uint64_t header = Bits(timeWords_.data(), at, kHeaderBits);
         const int lowBits = static_cast<int>(header & ((1u << kLowBitsWidth) - 1));
         const uint64_t lowAt = at + kHeaderBits;
-        return BlockCode{timeWords_.data(), lowAt, lowAt + BlockCount(block) * lowBits, b.base, lowBits,
-                         static_cast<uint32_t>(header >> kLowBitsWidth)};
+        return BlockCode{timeWords_.data(), lowAt,          lowAt + BlockCount(block) * lowBits,
+                         BlockBase(block),  lowBits,        static_cast<uint32_t>(header >> kLowBitsWidth)};
     }
 
     // The staged block: its plain time indices begin at the first whole word
@@ -204,6 +207,26 @@ private:
     void DecodeBlock(size_t block, size_t n, uint32_t* out) const;
     bool HasValueBlocks() const { return !codes_ && valueBytes_ > 0; }
     int TwoStateBytes() const { return (valueBytes_ + 1) / 2; }
+    // Bytes of a block's `n` values of which `mask` holds x or z.
+    uint64_t BlockValueBytes(size_t n, uint64_t mask) const
+    {
+        const uint64_t packed = static_cast<uint64_t>(Ones(mask));
+        return sizeof(uint64_t) + n * TwoStateBytes() + packed * (valueBytes_ - TwoStateBytes());
+    }
+    uint64_t StagedValuesAt() const { return values_.size() - BlockValueBytes(count_ - codedCount_, stagedMask_); }
+    uint64_t CodedValuesAt(size_t block) const
+    {
+        const uint32_t* header = blocks_.data() + (block << headerShift_);
+        return header[2] | uint64_t{header[3]} << 32;
+    }
+    // Where block `block`'s values begin, coded or staged.
+    uint64_t ValuesAt(size_t block) const { return block < CodedBlocks() ? CodedValuesAt(block) : StagedValuesAt(); }
+    uint64_t MaskAt(uint64_t offset) const
+    {
+        uint64_t mask;
+        std::memcpy(&mask, values_.data() + offset, sizeof mask);
+        return mask;
+    }
     // Where the packed values of coded block `block`, whose values begin at
     // `offset` with `mask`, begin.
     uint64_t PackedAt(size_t block, uint64_t offset, uint64_t mask) const
@@ -211,24 +234,18 @@ private:
         const uint64_t twoState = BlockCount(block) - static_cast<uint64_t>(Ones(mask));
         return offset + sizeof(uint64_t) + twoState * TwoStateBytes();
     }
-    uint64_t MaskAt(uint64_t offset) const
-    {
-        uint64_t mask;
-        std::memcpy(&mask, values_.data() + offset, sizeof mask);
-        return mask;
-    }
+    // Puts the `n` values of the block at `offset`, which came in order, in
+    // the coded block's order (`toCoded`), or back.
+    void Reorder(uint64_t offset, size_t n, uint64_t mask, bool toCoded);
 
     GrowingTable<uint64_t> timeWords_;  // coded blocks, then the staged block, then a spare word
-    GrowingTable<Block> blocks_;        // the coded blocks
-    // Wider than 1 bit: per block (coded or staged), where its values begin
-    // in values_.
-    GrowingTable<uint64_t> valueBlocks_;
+    GrowingTable<uint32_t> blocks_;     // the coded blocks' headers
     GrowingTable<uint8_t> values_;
-    GrowingTable<uint8_t> stagedPacked_;  // the staged block's values that hold x or z
     uint64_t codedBits_ = 0;   // bits of timeWords_ the coded blocks take
+    uint64_t stagedMask_ = 0;  // the staged block's changes whose values hold x or z
     uint32_t count_ = 0;
     uint32_t codedCount_ = 0;  // changes in coded blocks; the rest are staged
     int valueBytes_ = 0;
     bool codes_ = false;
-    uint64_t stagedMask_ = 0;  // the staged block's changes whose values hold x or z
+    uint8_t headerShift_ = 1;  // a block header takes 1 << headerShift_ 32-bit words
 };
