@@ -172,6 +172,21 @@ void ValueAtRandom(benchmark::State& state)
 }
 BENCHMARK(ValueAtRandom)->Arg(1)->Arg(32)->Arg(128);
 
+// A 1-bit record's codes one byte a change, in pieces of 4096, as the step
+// summary is built; the plain table holds them so.
+void CodesOf(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    std::vector<uint8_t> codes(4096);
+    for (auto _ : state) {
+        for (size_t from = 0; from < kChanges; from += codes.size())
+            store.CodesOf(from, codes.size(), codes.data());
+        benchmark::DoNotOptimize(codes.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(CodesOf);
+
 // Appends of a 1-bit record's changes, per change.
 void Append(benchmark::State& state)
 {

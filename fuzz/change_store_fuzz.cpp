@@ -1,8 +1,8 @@
 // The compact change store against a plain list of (time index, value)
 // pairs: a random sequence of appends (one by one and in runs, steps of any
 // size, values of any states, some of one state throughout) with cuts and
-// trims between them, then reads at random indices and searches from random
-// places for random bounds, each checked against the list.
+// trims between them, then reads at random indices, a run of codes, and
+// searches from random places for random bounds, each checked against the list.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -122,6 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (size_t i = 0; i < changes.size(); ++i)
         CheckChange(store, changes, i, scratch);
+    if (store.keepsCodes()) {
+        const size_t from = in.ConsumeIntegralInRange<size_t>(0, changes.size());
+        std::vector<uint8_t> codes(in.ConsumeIntegralInRange<size_t>(0, changes.size() - from));
+        store.CodesOf(from, codes.size(), codes.data());
+        for (size_t k = 0; k < codes.size(); ++k)
+            FUZZ_CHECK(codes[k] == changes[from + k].packed[0]);
+    }
     const uint32_t last = changes.empty() ? 0 : changes.back().timeIndex;
     while (in.remaining_bytes() > 0) {
         const size_t from = in.ConsumeIntegralInRange<size_t>(0, changes.size() + 1);

@@ -255,24 +255,25 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
         return false;
     const bool twoState = HasValueBlocks() && two_state::IsTwoState(packed, valueBytes_);
     const size_t valueBytes = !HasValueBlocks() ? 0 : (twoState ? TwoStateBytes() : valueBytes_);
+    // The staged words and a block's code bytes grow a few times a block.
+    const size_t stagedWords = std::max(StagedWord() + std::clamp<size_t>(staged, 1, kBlockChanges / 2), timeWords_.size());
+    const size_t codeBytes = std::max(size_t{count_ / kBlockChanges + 1} * (kBlockChanges / 4), values_.size());
     try {
-        MakeRoom(timeWords_, StagedWord() + staged / 2 + 2);
+        MakeRoom(timeWords_, stagedWords);
         if (startsBlock)  // so that closing the block needs no memory
             MakeRoom(blocks_, blocks_.size() + (size_t{1} << headerShift_));
         if (codes_)
-            MakeRoom(values_, values_.size() + 1);
+            MakeRoom(values_, codeBytes);
         if (HasValueBlocks())
             MakeRoom(values_, values_.size() + (startsBlock ? sizeof(uint64_t) : 0) + valueBytes);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (timeWords_.size() < StagedWord() + staged / 2 + 2)
-        timeWords_.resize(StagedWord() + staged / 2 + 2);
+    timeWords_.resize(stagedWords);
     std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
     if (codes_) {
-        if (count_ % 4 == 0)
-            values_.push_back(0);
-        values_.back() |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+        values_.resize(codeBytes);
+        values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
     } else if (HasValueBlocks()) {
         if (startsBlock) {
             values_.resize(values_.size() + sizeof(uint64_t));  // the mask, written when the block closes
@@ -377,6 +378,8 @@ void ChangeStore::Trim()
 {
     if (count_ != codedCount_)
         CloseStaged();  // when memory runs out, the block stays staged
+    if (codes_)
+        values_.resize((size_t{count_} + 3) / 4);
     timeWords_.shrink_to_fit();
     blocks_.shrink_to_fit();
     values_.shrink_to_fit();
@@ -420,8 +423,22 @@ size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
 
 void ChangeStore::CodesOf(size_t from, size_t n, uint8_t* out) const
 {
-    for (size_t k = 0; k < n; ++k)
-        out[k] = static_cast<uint8_t>(Code(from + k));
+    // Four codes at a time from each whole byte, a word's bytes in memory
+    // order (the store is little-endian, as two_state_bits.h requires).
+    static constexpr std::array<uint32_t, 256> kSpread = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t b = 0; b < 256; ++b)
+            table[b] = (b & 3) | (b >> 2 & 3) << 8 | (b >> 4 & 3) << 16 | (b >> 6 & 3) << 24;
+        return table;
+    }();
+    const size_t end = from + n;
+    size_t i = from;
+    for (; i < end && i % 4 != 0; ++i)
+        *out++ = static_cast<uint8_t>(Code(i));
+    for (; i + 4 <= end; i += 4, out += 4)
+        std::memcpy(out, &kSpread[values_[i / 4]], 4);
+    for (; i < end; ++i)
+        *out++ = static_cast<uint8_t>(Code(i));
 }
 
 PackedValue ChangeStore::ValueAt(size_t i, std::vector<uint8_t>& scratch) const

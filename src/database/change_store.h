@@ -81,12 +81,14 @@ public:
     bool Append(uint32_t timeIndex, const uint8_t* packed)
     {
         const size_t staged = count_ - codedCount_;
-        if (count_ != codedCount_ && staged < kBlockChanges - 1 && staged % 2 == 1 && !HasValueBlocks()) {
-            // The common case: the second half of a staged word, and a code
-            // in the byte already there.
+        const size_t stagedRoom = (timeWords_.size() - StagedWord()) * 2;  // time indices the staged words hold
+        if (count_ != codedCount_ && staged < kBlockChanges - 1 && staged < stagedRoom && !HasValueBlocks() &&
+            (!codes_ || count_ / 4 < values_.size())) {
+            // The common case: room for the time index, and for the code in
+            // the bytes a block's codes take.
             std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
             if (codes_)
-                values_.back() |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+                values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
             ++count_;
             return true;
         }
