@@ -474,7 +474,10 @@ void ParallelDump::Recycle(size_t c)
     {
         std::lock_guard<std::mutex> held(lock_);
         merged_ = c + 1;
-        if (spare_.size() < spare_.capacity())
+        // A store is kept only for a chunk still to be claimed: at the end of
+        // the load, where its peak is, the stores of the last chunks go back
+        // to the system as they are merged instead of waiting there.
+        if (spare_.size() < std::min(spare_.capacity(), chunks_.size() - nextChunk_))
             spare_.push_back(std::move(used));
     }
     // One more chunk may be claimed.

@@ -75,7 +75,8 @@ private:
     // Runs work(0 .. slices - 1) on the pool's threads and this one.
     void Share(size_t slices, const std::function<void(size_t)>& work);
     void RunSlice(std::unique_lock<std::mutex>& held);
-    // Marks merged chunk `c` done and keeps its store for a later one.
+    // Marks merged chunk `c` done and keeps its store for a chunk still to
+    // be claimed.
     void Recycle(size_t c);
 
     SignalDatabase& db_;
