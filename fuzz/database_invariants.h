@@ -58,23 +58,28 @@ inline void CheckDatabase(const SignalDatabase& db)
         FUZZ_CHECK(record.width >= 0);
         FUZZ_CHECK(!record.code.empty());
         FUZZ_CHECK(db.FindCode(record.code) == r);
-        FUZZ_CHECK(record.values.size() ==
-                   record.timeIndices.size() * static_cast<size_t>(record.ValueBytes()));
-        for (uint32_t t : record.timeIndices)
-            FUZZ_CHECK(t < db.times.size());
+        const size_t changes = static_cast<size_t>(record.transitionCount());
+        std::vector<uint8_t> scratch;
+        for (size_t i = 0; i < changes; ++i) {
+            FUZZ_CHECK(record.TimeIndex(i) < db.times.size());
+            FUZZ_CHECK(record.ValueAt(i, scratch).byteCount == record.ValueBytes());
+        }
         if (record.HasTextValues()) {
             // One text per change, back to back in the record's buffer.
             FUZZ_CHECK(record.texts < static_cast<int>(db.texts.size()));
             const TextColumn& column = db.texts[record.texts];
-            FUZZ_CHECK(column.ends.size() == record.timeIndices.size());
+            FUZZ_CHECK(column.ends.size() == changes);
             FUZZ_CHECK(std::is_sorted(column.ends.begin(), column.ends.end()));
             FUZZ_CHECK(column.ends.empty() ? column.bytes.empty() : column.ends.back() == column.bytes.size());
         }
         // The step summaries are those of the values as they stand, whatever
         // path the changes came by.
         StepSummary fresh;
-        if (record.HasStepSummary())
-            fresh.Extend(record.values.data(), record.values.size());
+        if (record.HasStepSummary()) {
+            std::vector<uint8_t> codes(changes);
+            record.CodesOf(0, changes, codes.data());
+            fresh.Extend(codes.data(), changes);
+        }
         FUZZ_CHECK(record.steps == fresh);
     }
 }

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(result == 0);
     FUZZ_CHECK(record.transitionCount() == 1);
     FUZZ_CHECK(db.TransitionTime(record, 0) == 7);
-    const PackedValue stored = record.ValueAt(0);
+    std::vector<uint8_t> scratch;
+    const PackedValue stored = record.ValueAt(0, scratch);
     FUZZ_CHECK(stored.byteCount == static_cast<int>(expected.size()));
     for (int i = 0; i < stored.byteCount; ++i)
         FUZZ_CHECK(stored.bytes[i] == expected[i]);

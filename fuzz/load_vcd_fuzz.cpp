@@ -27,7 +27,7 @@ LoadSummary Summarise(const SignalDatabase& db, int result)
     LoadSummary s{result, db.message, db.GetNodeCount(), db.records.size(), 0, db.currentTime,
                   db.timescale};
     for (const SignalRecord& r : db.records)
-        s.transitions += r.timeIndices.size();
+        s.transitions += static_cast<size_t>(r.transitionCount());
     return s;
 }
 

@@ -1,6 +1,7 @@
 // LoadVcd splitting the dump over threads in tiny chunks against LoadVcd on
 // one thread: the same nodes, records, changes, times, message and progress
 // calls, whatever the chunk boundaries cut.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,8 +45,15 @@ bool SameChanges(const SignalDatabase& a, const SignalDatabase& b)
         const SignalRecord& x = a.records[r];
         const SignalRecord& y = b.records[r];
         if (x.code != y.code || x.width != y.width || x.transitionCount() != y.transitionCount() ||
-            x.values != y.values || x.HasTextValues() != y.HasTextValues())
+            x.HasTextValues() != y.HasTextValues())
             return false;
+        std::vector<uint8_t> scratchX, scratchY;
+        for (int i = 0; i < x.transitionCount(); ++i) {
+            const PackedValue u = x.ValueAt(static_cast<size_t>(i), scratchX);
+            const PackedValue v = y.ValueAt(static_cast<size_t>(i), scratchY);
+            if (u.byteCount != v.byteCount || !std::equal(u.bytes, u.bytes + u.byteCount, v.bytes))
+                return false;
+        }
         for (int i = 0; i < x.transitionCount(); ++i)
             if (x.HasTextValues() && a.TransitionText(x, i) != b.TransitionText(y, i))
                 return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "database/signal_database.h"
 #include "database/table_growth.h"
@@ -69,29 +70,28 @@ public:
     }
 
     // Appends one change: `fill` writes its ValueBytes() bytes into zeroed
-    // room at the end of the record's values. -1 when memory, the table of
-    // time indices or the record's numbering runs out (see failure());
-    // nothing is kept then.
+    // room. -1 when memory, the table of time indices or the record's
+    // numbering runs out (see failure()); nothing is kept then.
     template <typename Fill>
     int Append(int record, Fill fill)
     {
         SignalRecord& r = db_.records[record];
         if (!HasRoomFor(r, 1))
             return -1;
+        const int n = r.ValueBytes();
+        uint8_t* value = nullptr;
         int64_t time = 0;
         try {
+            value = ValueRoom(static_cast<size_t>(n));
             time = TimeIndex();
         } catch (const std::bad_alloc&) {
             return RanOutOfMemory();
         }
-        if (time < 0 || !MakeRoomForChange(r))
+        if (time < 0 || !MakeRoomForChanges(r, 1))
             return -1;
-        // Within the room just made: nothing below allocates or throws.
-        const size_t oldSize = r.values.size();
-        const int n = r.ValueBytes();
-        r.values.resize(oldSize + n);
-        fill(r.values.data() + oldSize, n);
-        r.timeIndices.push_back(static_cast<uint32_t>(time));
+        // Within the room just made: nothing below allocates or fails.
+        fill(value, n);
+        r.Append(static_cast<uint32_t>(time), value);
         r.SummarizeSteps();
         return 0;
     }
@@ -103,11 +103,21 @@ public:
     int AppendBytesAt(int record, uint32_t timeIndex, const uint8_t* value)
     {
         SignalRecord& r = db_.records[record];
-        if (!HasRoomFor(r, 1) || !MakeRoomForChange(r))
+        if (!HasRoomFor(r, 1) || !MakeRoomForChanges(r, 1))
             return -1;
-        r.values.append(value, value + r.ValueBytes());
-        r.timeIndices.push_back(timeIndex);
+        r.Append(timeIndex, value);
         return 0;
+    }
+
+    // Room for `extra` more changes of `r`, grown by the load's hint and
+    // counted against its budget; false (failure() Memory) when memory runs
+    // out, with nothing changed.
+    bool MakeRoomForChanges(SignalRecord& r, size_t extra)
+    {
+        if (growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + extra))
+            return true;
+        RanOutOfMemory();
+        return false;
     }
 
     // A change of a record that keeps text, with `written` as the file
@@ -144,18 +154,15 @@ public:
     }
 
 private:
-    // Room for one more change of the record, value bytes and time index;
-    // false (failure() Memory) when memory runs out, with nothing changed.
-    bool MakeRoomForChange(SignalRecord& r)
+    // Zeroed room for a value of `n` bytes, where a fill writes it before it
+    // is appended. May throw std::bad_alloc.
+    uint8_t* ValueRoom(size_t n)
     {
-        try {
-            growth_.MakeRoom(r.values, static_cast<size_t>(r.ValueBytes()));
-            growth_.MakeRoom(r.timeIndices, 1);
-        } catch (const std::bad_alloc&) {
-            RanOutOfMemory();
-            return false;
-        }
-        return true;
+        if (n > sizeof narrow_ && wide_.size() < n)
+            wide_.resize(n);
+        uint8_t* room = n > sizeof narrow_ ? wide_.data() : narrow_;
+        std::memset(room, 0, n);
+        return room;
     }
 
     int RanOutOfMemory()
@@ -168,4 +175,6 @@ private:
     SignalDatabase& db_;
     const TableGrowth& growth_;
     AppendFailure failure_ = AppendFailure::None;
+    uint8_t narrow_[64] = {};
+    std::vector<uint8_t> wide_;
 };

@@ -18,7 +18,8 @@ int SignalDatabase::RegisterCode(std::string_view code, int width)
         return -1;
     const int index = static_cast<int>(records.size());
     try {
-        records.emplace_back();
+        // A size that is not a positive number holds no value bits.
+        records.emplace_back(width > 0 ? width : 0);
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -29,8 +30,6 @@ int SignalDatabase::RegisterCode(std::string_view code, int width)
         records.pop_back();
         return -1;
     }
-    // A size that is not a positive number holds no value bits.
-    record.width = width > 0 ? width : 0;
     if (AddToBucket(index, code) != 0) {
         records.pop_back();
         return -1;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
+#include <new>
 
 namespace vcd {
 
@@ -30,7 +30,8 @@ void DumpAppender::StartStaging()
         changeBytes = stagedBytes(maxBytes);
     }
     const size_t perSlot = changeBytes != 0 ? kStagingBytes / changeBytes : kMaxSlot;
-    slotSize_ = static_cast<uint32_t>(std::clamp(perSlot, kMinSlot, kMaxSlot));
+    // A multiple of 4, so that a slot's values fill whole words.
+    slotSize_ = static_cast<uint32_t>(std::clamp(perSlot, kMinSlot, kMaxSlot) & ~size_t{3});
     size_t at = 0;
     for (size_t r = 0; r < records; ++r) {
         const int n = db_.records[r].ValueBytes();
@@ -38,7 +39,7 @@ void DumpAppender::StartStaging()
             continue;
         slots_[r].at = at;
         slots_[r].bytes = static_cast<uint8_t>(n);
-        at += size_t{slotSize_} * (sizeof(uint32_t) + static_cast<size_t>(n));
+        at += size_t{slotSize_} + size_t{slotSize_} * static_cast<size_t>(n) / sizeof(uint32_t);
     }
     staging_.assign(at, 0);
 }
@@ -54,38 +55,6 @@ bool DumpAppender::FlushStaged()
     return true;
 }
 
-namespace {
-
-// Copies `count` staged entries of `n` value bytes each to their tables.
-// `n` is a std::integral_constant for the common sizes, so that a wide
-// value is not a call to memcpy.
-template <typename Size>
-void MoveEntriesOf(const uint8_t* entry, size_t count, Size n, uint32_t* times, uint8_t* values)
-{
-    for (size_t i = 0; i < count; ++i, entry += sizeof(uint32_t) + n) {
-        std::memcpy(times + i, entry, sizeof(uint32_t));
-        std::memcpy(values + i * n, entry + sizeof(uint32_t), n);
-    }
-}
-
-template <size_t N>
-using Bytes = std::integral_constant<size_t, N>;
-
-void MoveEntries(const uint8_t* entries, size_t count, size_t n, uint32_t* times, uint8_t* values)
-{
-    switch (n) {
-    case 1: return MoveEntriesOf(entries, count, Bytes<1>{}, times, values);
-    case 2: return MoveEntriesOf(entries, count, Bytes<2>{}, times, values);
-    case 8: return MoveEntriesOf(entries, count, Bytes<8>{}, times, values);
-    case 16: return MoveEntriesOf(entries, count, Bytes<16>{}, times, values);
-    case 32: return MoveEntriesOf(entries, count, Bytes<32>{}, times, values);
-    case 64: return MoveEntriesOf(entries, count, Bytes<64>{}, times, values);
-    default: return MoveEntriesOf(entries, count, n, times, values);
-    }
-}
-
-}  // namespace
-
 bool DumpAppender::FlushSlot(size_t record)
 {
     Slot& slot = slots_[record];
@@ -95,14 +64,11 @@ bool DumpAppender::FlushSlot(size_t record)
     SignalRecord& r = db_.records[record];
     if (!appender_.HasRoomFor(r, count))
         return false;
-    const size_t n = slot.bytes;
-    growth_.MakeRoom(r.timeIndices, count);
-    growth_.MakeRoom(r.values, count * n);
-    uint32_t* times = r.timeIndices.grow_by(count);
-    uint8_t* values = r.values.grow_by(count * n);
-    uint8_t* entries = &staging_[slot.at];
-    MoveEntries(entries, count, n, times, values);
-    std::memset(entries, 0, count * (sizeof(uint32_t) + n));
+    if (!growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + count))
+        throw std::bad_alloc();
+    uint8_t* values = ValuesOf(slot);
+    r.AppendRun(&staging_[slot.at], 0, values, count);
+    std::memset(values, 0, count * slot.bytes);
     slot.fill = 0;
     return true;
 }

@@ -7,7 +7,7 @@
 // into the record a slot at a time: appending each at once scatters the
 // writes over thousands of growing tables, and the cache and TLB misses of
 // that cost more than reading the file. A slot keeps its time indices and
-// value bytes side by side, so a change touches one place.
+// then its value bytes, as a run the record appends at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -75,9 +75,9 @@ public:
     }
 
 private:
-    // Where a record's changes wait: its slot of the staging area holds up
-    // to slotSize_ entries, each a change's time index and then its `bytes`
-    // value bytes, so staging a change writes to one place.
+    // Where a record's changes wait: its slot of the staging area holds the
+    // time indices of up to slotSize_ changes, then their values of `bytes`
+    // bytes each.
     struct Slot {
         size_t at = 0;      // in the staging area
         uint16_t fill = 0;  // changes waiting
@@ -95,11 +95,13 @@ private:
             if (timeIndex_ < 0)
                 return nullptr;
         }
-        uint8_t* entry = &staging_[slot.at + size_t{slot.fill} * (sizeof(uint32_t) + slot.bytes)];
-        const uint32_t time = static_cast<uint32_t>(timeIndex_);
-        std::memcpy(entry, &time, sizeof time);
-        return entry + sizeof time;
+        uint32_t* times = &staging_[slot.at];
+        times[slot.fill] = static_cast<uint32_t>(timeIndex_);
+        return ValuesOf(slot) + size_t{slot.fill} * slot.bytes;
     }
+
+    // Where the values of `slot` wait, after its time indices.
+    uint8_t* ValuesOf(const Slot& slot) { return reinterpret_cast<uint8_t*>(&staging_[slot.at + slotSize_]); }
 
     bool FlushSlot(size_t record);
     bool AppendCell(int record, int cell);
@@ -122,7 +124,7 @@ private:
     static constexpr int kMaxStagedBytes = 64;
     static constexpr int kNarrowBytes = 4;
     std::vector<Slot> slots_;         // per record
-    std::vector<uint8_t> staging_;  // the slots, one after another
+    std::vector<uint32_t> staging_;  // the slots, one after another
     uint32_t slotSize_ = kMinSlot;
     // The time index of the current time, once a change at it is staged;
     // -1 before that.

@@ -409,8 +409,8 @@ struct FstChanges::Pass final : FstChangeSink {
                     if (!Sound(net, column.values + i * net.valueBytes, net.valueBytes))
                         return false;
                 }
-                growth.MakeRoom(r.timeIndices, changes);
-                growth.MakeRoom(r.values, changes * net.valueBytes);
+                if (!growth.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + changes))
+                    return false;
             }
             growth.MakeRoom(db.times, newTimes);
         } catch (const std::bad_alloc&) {
@@ -422,13 +422,7 @@ struct FstChanges::Pass final : FstChangeSink {
         for (const FstColumn& column : chunk.columns) {
             Net& net = nets[column.slot];
             SignalRecord& r = db.records[net.record];
-            const size_t changes = column.timeIndices.size();
-            const size_t before = r.timeIndices.size();
-            r.timeIndices.resize(before + changes);
-            uint32_t* indices = r.timeIndices.data() + before;
-            for (size_t i = 0; i < changes; ++i)
-                indices[i] = first + column.timeIndices[i];
-            r.values.append(column.values, column.values + changes * net.valueBytes);
+            r.AppendRun(column.timeIndices.data(), first, column.values, column.timeIndices.size());
             net.lastTime = chunk.times[column.timeIndices.back()];
         }
         db.currentTime = static_cast<int64_t>(chunk.times.back());
@@ -467,9 +461,10 @@ struct FstChanges::Pass final : FstChangeSink {
             return net.kind != ValueKind::Text;
         switch (net.kind) {
         case ValueKind::Bits: {
-            const size_t n = static_cast<size_t>(r.ValueBytes());
-            return value.size() == n &&
-                   std::memcmp(value.data(), r.values.data() + r.values.size() - n, n) == 0;
+            std::vector<uint8_t> scratch;
+            const PackedValue last = r.ValueAt(static_cast<size_t>(r.transitionCount()) - 1, scratch);
+            return value.size() == static_cast<size_t>(last.byteCount) &&
+                   std::memcmp(value.data(), last.bytes, value.size()) == 0;
         }
         case ValueKind::Real: return value == net.lastReal;
         case ValueKind::Text: return false;
@@ -509,17 +504,15 @@ struct FstChanges::Pass final : FstChangeSink {
         // tables may never need that much.
         size_t bytes = (sized(db.times.size() - timesBefore) - (db.times.size() - timesBefore)) * sizeof(int64_t);
         for (const Net& net : nets) {
-            const SignalRecord& r = db.records[net.record];
-            bytes += (sized(r.timeIndices.size()) - r.timeIndices.size()) * sizeof(uint32_t) +
-                     (sized(r.values.size()) - r.values.size());
+            const size_t changes = static_cast<size_t>(db.records[net.record].transitionCount());
+            bytes += (sized(changes) - changes) * (sizeof(uint32_t) + net.valueBytes);
         }
         try {
             if (budget.Left() < static_cast<int64_t>(bytes))
                 return;
             for (const Net& net : nets) {
                 SignalRecord& r = db.records[net.record];
-                growth.Reserve(r.timeIndices, sized(r.timeIndices.size()));
-                growth.Reserve(r.values, sized(r.values.size()));
+                growth.ReserveChanges(r, sized(static_cast<size_t>(r.transitionCount())));
             }
             growth.Reserve(db.times, timesBefore + sized(db.times.size() - timesBefore));
         } catch (const std::bad_alloc&) {

@@ -42,10 +42,8 @@ int SignalDatabase::LoadChanges(const std::vector<int>& nodeList)
     // The tables grew ahead of need while the pass appended; what stays
     // shown keeps little more than what it fills (trimming a table copies
     // it, which a table the pass sized well is spared).
-    for (const int record : wanted) {
-        TrimSpare(records[record].timeIndices);
-        TrimSpare(records[record].values);
-    }
+    for (const int record : wanted)
+        records[record].Trim();
     TrimSpare(times);
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -90,6 +90,23 @@ void PlaceTimeIndices(const Time* local, size_t n, uint32_t startIndex, uint32_t
         out[j] = local[j] == 0 ? startIndex : firstIndex + local[j] - 1;
 }
 
+// Appends `n` changes of a chunk to `r`, at the local times `local` placed
+// as PlaceTimeIndices places them, with their values one after another at
+// `values`; the record has room for them.
+template <typename Time>
+void AppendPlaced(SignalRecord& r, const Time* local, size_t n, const uint8_t* values, uint32_t startIndex,
+                  uint32_t firstIndex)
+{
+    constexpr size_t kPiece = 256;
+    uint32_t placed[kPiece];
+    const size_t valueBytes = static_cast<size_t>(r.ValueBytes());
+    for (size_t at = 0; at < n; at += kPiece) {
+        const size_t k = std::min(kPiece, n - at);
+        PlaceTimeIndices(local + at, k, startIndex, firstIndex, placed);
+        r.AppendRun(placed, 0, values + at * valueBytes, k);
+    }
+}
+
 // Working memory for chunks of a database of `records` records; false when
 // there is no memory for it.
 bool PrepareScratch(Scratch& scratch, size_t records)
@@ -338,27 +355,20 @@ bool ParallelDump::Merge(const Chunk& chunk)
     if (!PlaceTimes(chunk, startIndex, firstIndex))
         return false;
     // Room for the chunk is made here, on the calling thread, so that the
-    // records' blocks come from its heap; copying needs no memory. A record
-    // grows by what the rest of the file is expected to bring, from its first
-    // chunk on, so that most records get room once: every further reservation
-    // copies a small table or moves a mapped one, on the merge that all
-    // threads wait for.
+    // records' blocks come from its heap; appending needs no memory then. A
+    // record grows by what the rest of the file is expected to bring, from
+    // its first chunk on, so that most records get room once: every further
+    // reservation copies a small table or moves a mapped one, on the merge
+    // that all threads wait for.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
     const double factor = std::max(hint, 1.125);
-    auto reserve = [this, factor](auto& table, size_t extra) {
-        const size_t wanted = table.size() + extra;
-        if (table.capacity() < wanted)
-            growth_.Reserve(table, std::max(wanted, static_cast<size_t>(static_cast<double>(wanted) * factor)));
-    };
-    try {
-        for (size_t i = 0; i < touched; ++i) {
-            SignalRecord& r = db_.records[store.touched[i]];
-            reserve(r.timeIndices, store.firstChange[i + 1] - store.firstChange[i]);
-            reserve(r.values, store.firstByte[i + 1] - store.firstByte[i]);
+    for (size_t i = 0; i < touched; ++i) {
+        SignalRecord& r = db_.records[store.touched[i]];
+        const size_t wanted = static_cast<size_t>(r.transitionCount()) + store.firstChange[i + 1] - store.firstChange[i];
+        if (!growth_.ReserveChanges(r, wanted, factor)) {
+            db_.times.resize(timesBefore);
+            return false;
         }
-    } catch (const std::bad_alloc&) {
-        db_.times.resize(timesBefore);
-        return false;
     }
     if (!AppendTexts(store)) {
         db_.times.resize(timesBefore);
@@ -369,14 +379,11 @@ bool ParallelDump::Merge(const Chunk& chunk)
         SignalRecord& r = db_.records[store.touched[i]];
         const uint32_t from = store.firstChange[i];
         const uint32_t to = store.firstChange[i + 1];
-        uint32_t* out = r.timeIndices.grow_by(to - from);
+        const uint8_t* values = store.values.data() + store.firstByte[i];
         if (store.timesAreShort)
-            PlaceTimeIndices(store.shortTimes.data() + from, to - from, startIndex, firstIndex, out);
+            AppendPlaced(r, store.shortTimes.data() + from, to - from, values, startIndex, firstIndex);
         else
-            PlaceTimeIndices(store.longTimes.data() + from, to - from, startIndex, firstIndex, out);
-        const uint8_t* bytes = store.values.data();
-        if (store.firstByte[i + 1] != store.firstByte[i])
-            r.values.append(bytes + store.firstByte[i], bytes + store.firstByte[i + 1]);
+            AppendPlaced(r, store.longTimes.data() + from, to - from, values, startIndex, firstIndex);
     };
     if (threads_ > 1 && store.changes() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);
@@ -420,7 +427,7 @@ bool ParallelDump::AppendTexts(const ChunkStore& store)
             const SignalRecord& r = db_.records[store.textRecords[k]];
             TextColumn& column = db_.texts[r.texts];
             // Until the merge appends the record's changes, it has as many as texts.
-            if (column.ends.size() == r.timeIndices.size())
+            if (column.ends.size() == static_cast<size_t>(r.transitionCount()))
                 undo.push_back({&column, column.bytes.size(), column.ends.size(), column.widest});
             const size_t end = store.textEnds[k];
             column.bytes.append(store.textBytes.data() + begin, end - begin);

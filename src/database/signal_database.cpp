@@ -105,8 +105,7 @@ size_t SignalDatabase::BytesHeld() const
     bytes += records.capacity() * sizeof(SignalRecord);
     for (const SignalRecord& record : records) {
         bytes += StringHeapBytes(record.code);
-        bytes += record.timeIndices.capacity() * sizeof(uint32_t);
-        bytes += record.values.capacity();
+        bytes += record.BytesHeld();
         bytes += record.steps.BytesHeld();
     }
     bytes += times.capacity() * sizeof(int64_t);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +32,12 @@ struct HierNode {
     bool childrenSorted = false;  // the scope's list is in name order since the load
 };
 
-// One value change as readers see it; the storage behind it is SignalRecord's.
-struct Transition {
-    int64_t time = 0;
-    PackedValue value;
-};
-
-// One distinct identifier code. Transitions are stored column-wise so that a
-// change costs a 4-byte time index plus its packed value bytes, with no
-// allocation per change: timeIndices[i] indexes SignalDatabase::times, and the
-// value of change i is the ValueBytes() bytes at values[i * ValueBytes()].
+// One distinct identifier code and its value changes in time order. Change i
+// has a time index, TimeIndex(i), into SignalDatabase::times and, in a record
+// of bits, a packed value of ValueBytes() bytes; a change costs those bytes
+// and its time index, with no allocation per change. Everything that reads or
+// writes changes goes through the members below, so how they are held is this
+// record's own business.
 //
 // Real and string variables keep their values as text instead, apart from the
 // bits: such a record has no value bytes (ValueBytes() is 0, as for width 0),
@@ -50,27 +47,99 @@ struct Transition {
 // a single change appended extends it at once, a reader calls SummarizeSteps
 // when its appends are done.
 struct SignalRecord {
+    SignalRecord() = default;
+    explicit SignalRecord(int bits) : width(bits) {}
+
     std::string code;
     int width = 0;
     int texts = -1;  // index into SignalDatabase::texts; -1 for values of bits
-    GrowingTable<uint32_t> timeIndices;
-    GrowingTable<uint8_t> values;
     StepSummary steps;
 
     bool HasTextValues() const { return texts >= 0; }
     int ValueBytes() const { return texts < 0 ? PackedByteCount(width) : 0; }
-    int transitionCount() const { return static_cast<int>(timeIndices.size()); }
-    PackedValue ValueAt(int i) const
-    {
-        const int n = ValueBytes();
-        return PackedValue{values.data() + static_cast<size_t>(i) * n, n};
-    }
     bool HasStepSummary() const { return width == 1 && texts < 0; }
+
+    int transitionCount() const { return static_cast<int>(timeIndices_.size()); }
+    uint32_t TimeIndex(size_t i) const { return timeIndices_[i]; }
+    // The two-bit code (0, 1, x = 2, z = 3) of change i of a record of one
+    // value byte.
+    int Code(size_t i) const { return values_[i] & 3; }
+    // Change i's value: a view of what the record holds, or of `scratch`,
+    // which it then fills.
+    PackedValue ValueAt(size_t i, std::vector<uint8_t>& /*scratch*/) const
+    {
+        const size_t n = static_cast<size_t>(ValueBytes());
+        return PackedValue{values_.data() + i * n, static_cast<int>(n)};
+    }
+    // The codes of changes [from, from + n) of a record of one value byte,
+    // a byte each, into `out`.
+    void CodesOf(size_t from, size_t n, uint8_t* out) const;
+    // Asks memory early for what reading change i reads: its time index
+    // and value, or its time index alone.
+    void Prefetch(size_t i) const
+    {
+        PrefetchTimeIndex(i);
+        __builtin_prefetch(values_.data() + i * static_cast<size_t>(ValueBytes()));
+    }
+    void PrefetchTimeIndex(size_t i) const { __builtin_prefetch(timeIndices_.data() + i); }
+
+    // Appends a change at `timeIndex`, no smaller than the last one's, whose
+    // value is the ValueBytes() bytes at `packed`. False, with nothing kept,
+    // when memory runs out.
+    bool Append(uint32_t timeIndex, const uint8_t* packed)
+    {
+        const size_t count = timeIndices_.size();
+        try {
+            timeIndices_.push_back(timeIndex);
+            values_.append(packed, packed + ValueBytes());
+        } catch (const std::bad_alloc&) {
+            timeIndices_.resize(count);
+            return false;
+        }
+        return true;
+    }
+    // Appends `n` changes: change k at time index timeIndices[k] + timeOffset
+    // (in 32-bit arithmetic), with the value at packed + k * ValueBytes().
+    bool AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n);
+    // Room for `changes` changes in all; when there is less, room for about
+    // `changes * growth`. After it, appending up to that many changes
+    // allocates nothing and cannot fail. False when memory runs out.
+    bool Reserve(size_t changes, double growth = 1.0)
+    {
+        const size_t n = static_cast<size_t>(ValueBytes());
+        if (timeIndices_.capacity() >= changes && values_.capacity() >= changes * n)
+            return true;
+        return Grow(changes, growth);
+    }
+    // Gives back the room kept for growth, unless it is little.
+    void Trim();
+    // Heap bytes held for the changes.
+    size_t BytesHeld() const { return timeIndices_.capacity() * sizeof(uint32_t) + values_.capacity(); }
+    // Whether the two hold the same changes.
+    bool SameChanges(const SignalRecord& other) const
+    {
+        return timeIndices_ == other.timeIndices_ && values_ == other.values_;
+    }
+
     void SummarizeSteps()
     {
         if (HasStepSummary())
-            steps.Extend(values.data(), values.size());
+            steps.Extend(timeIndices_.size(), [this](size_t from, size_t n, uint8_t* out) { CodesOf(from, n, out); });
     }
+    // Keeps its values as text in SignalDatabase::texts[column] from now
+    // on, which holds the texts of its changes so far.
+    void KeepTextIn(int column)
+    {
+        texts = column;
+        values_ = {};
+        steps.Clear();
+    }
+
+private:
+    bool Grow(size_t changes, double growth);
+
+    GrowingTable<uint32_t> timeIndices_;
+    GrowingTable<uint8_t> values_;
 };
 
 // The texts of one record's changes, all in one buffer: change i is
@@ -89,11 +158,10 @@ struct TextColumn {
     }
 };
 
-// A design holds millions of nodes and records, and readers copy
-// transitions by value: their sizes are part of the memory and speed budget.
+// A design holds millions of nodes and records: their sizes are part of the
+// memory and speed budget.
 static_assert(sizeof(HierNode) == 56);
 static_assert(sizeof(SignalRecord) == 112);
-static_assert(sizeof(Transition) == 24);
 
 // Called while loading with the progress in percent; the result is ignored.
 using ProgressCallback = int (*)(int percent);
@@ -138,13 +206,8 @@ public:
     enum class Written { Real, String, Digits };
     int AppendText(int record, Written kind, std::string_view written);
 
-    // Time and value of change `i` of record `record`.
-    int64_t TransitionTime(const SignalRecord& r, int i) const { return times[r.timeIndices[i]]; }
-    Transition GetTransition(int record, int i) const
-    {
-        const SignalRecord& r = records[record];
-        return Transition{TransitionTime(r, i), r.ValueAt(i)};
-    }
+    // Time of change `i` of `r`.
+    int64_t TransitionTime(const SignalRecord& r, int i) const { return times[r.TimeIndex(static_cast<size_t>(i))]; }
     // Text of change `i` of a record that HasTextValues().
     std::string_view TransitionText(const SignalRecord& r, int i) const { return texts[r.texts].At(i); }
 

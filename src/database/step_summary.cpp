@@ -57,17 +57,30 @@ uint16_t LeafSteps(const uint8_t* codes, int before)
 
 }  // namespace
 
-void StepSummary::ExtendLeaves(const uint8_t* codes, size_t count) noexcept
+bool StepSummary::MakeRoomForLeaves(size_t leaves) noexcept
 {
     try {
         if (levels_.empty())
             levels_.emplace_back();
-        std::vector<uint16_t>& leaves = levels_[0];
-        MakeRoom(leaves, count / kLeafChanges);
-        for (size_t block = leaves.size(); (block + 1) * kLeafChanges <= count; ++block) {
-            const size_t first = block * kLeafChanges;
-            leaves.push_back(LeafSteps(codes + first, first > 0 ? codes[first - 1] & 3 : codes[0] & 3));
-        }
+        MakeRoom(levels_[0], leaves);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void StepSummary::AddLeaves(const uint8_t* codes, size_t n, int before) noexcept
+{
+    std::vector<uint16_t>& leaves = levels_[0];
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t* leaf = codes + k * kLeafChanges;
+        leaves.push_back(LeafSteps(leaf, k > 0 ? leaf[-1] & 3 : before));
+    }
+}
+
+void StepSummary::ExtendLevels() noexcept
+{
+    try {
         for (size_t level = 1; levels_[level - 1].size() >= kFanOut; ++level) {
             if (level == levels_.size())
                 levels_.emplace_back();

@@ -27,8 +27,34 @@ public:
     // only speed, and a later call catches up.
     void Extend(const uint8_t* codes, size_t count) noexcept
     {
-        if (count / kLeafChanges > LeafCount())
-            ExtendLeaves(codes, count);
+        const size_t leaves = count / kLeafChanges;
+        if (leaves <= LeafCount() || !MakeRoomForLeaves(leaves))
+            return;
+        const size_t first = LeafCount() * kLeafChanges;
+        AddLeaves(codes + first, leaves - LeafCount(), first > 0 ? codes[first - 1] & 3 : codes[0] & 3);
+        ExtendLevels();
+    }
+    // The same for codes that `codesOf(from, n, out)` writes into `out`, a
+    // byte for each of changes [from, from + n), asked for a few blocks at
+    // a time.
+    template <typename CodesOf>
+    void Extend(size_t count, CodesOf codesOf) noexcept
+    {
+        const size_t leaves = count / kLeafChanges;
+        if (leaves <= LeafCount() || !MakeRoomForLeaves(leaves))
+            return;
+        constexpr size_t kPieceLeaves = 16;
+        // codes[0] is the code before the piece's first change.
+        uint8_t codes[1 + kPieceLeaves * kLeafChanges];
+        for (size_t leaf = LeafCount(); leaf < leaves;) {
+            const size_t n = std::min(kPieceLeaves, leaves - leaf);
+            const size_t first = leaf * kLeafChanges;
+            codesOf(first > 0 ? first - 1 : 0, 1, codes);
+            codesOf(first, n * kLeafChanges, codes + 1);
+            AddLeaves(codes + 1, n, codes[0] & 3);
+            leaf += n;
+        }
+        ExtendLevels();
     }
     void Clear() { std::vector<std::vector<uint16_t>>().swap(levels_); }
     // Gives back the room kept for growth, once a load is done.
@@ -65,7 +91,13 @@ public:
 private:
     static_assert(kFanOut == 4, "BlockChanges counts levels in powers of 4");
     size_t LeafCount() const { return levels_.empty() ? 0 : levels_[0].size(); }
-    void ExtendLeaves(const uint8_t* codes, size_t count) noexcept;
+    // Room for `leaves` leaves in all; false when memory runs out.
+    bool MakeRoomForLeaves(size_t leaves) noexcept;
+    // Appends the `n` leaves whose codes are those at `codes`, the change
+    // before them having code `before`; room is made.
+    void AddLeaves(const uint8_t* codes, size_t n, int before) noexcept;
+    // Summarises the blocks above the leaves that are complete now.
+    void ExtendLevels() noexcept;
 
     std::vector<std::vector<uint16_t>> levels_;
 };

@@ -43,6 +43,24 @@ struct TableGrowth {
         Grew((table.capacity() - before) * sizeof(typename Table::value_type));
     }
 
+    // Room for `changes` changes in all in `record`, grown by the hint when
+    // it has less, counted against the budget; false when memory runs out.
+    template <typename Record>
+    bool MakeRoomForChanges(Record& record, size_t changes) const
+    {
+        return ReserveChanges(record, changes, std::clamp(hint, 1.125, 4.0));
+    }
+
+    // record.Reserve(changes, growth), counted against the budget.
+    template <typename Record>
+    bool ReserveChanges(Record& record, size_t changes, double growth = 1.0) const
+    {
+        const size_t before = record.BytesHeld();
+        const bool made = record.Reserve(changes, growth);
+        Grew(record.BytesHeld() - before);
+        return made;
+    }
+
     // The load's tables grew by `bytes` (throws LoadMemoryExhausted past the
     // budget).
     void Grew(size_t bytes) const

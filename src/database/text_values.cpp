@@ -117,9 +117,10 @@ int SignalDatabase::SetTextValued(int record)
         return 0;
     try {
         TextColumn column;
-        column.ends.reserve(r.timeIndices.size());
+        column.ends.reserve(static_cast<size_t>(r.transitionCount()));
+        std::vector<uint8_t> scratch;
         for (int i = 0; i < r.transitionCount(); ++i) {
-            vcd::AppendDigitsOf(column.bytes, r.ValueAt(i), r.width);
+            vcd::AppendDigitsOf(column.bytes, r.ValueAt(static_cast<size_t>(i), scratch), r.width);
             column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
             column.widest = static_cast<uint32_t>(r.width);
         }
@@ -127,9 +128,7 @@ int SignalDatabase::SetTextValued(int record)
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    r.texts = static_cast<int>(texts.size()) - 1;
-    r.values = {};
-    r.steps.Clear();
+    r.KeepTextIn(static_cast<int>(texts.size()) - 1);
     return 0;
 }
 
@@ -160,13 +159,16 @@ int ChangeAppender::AppendText(int record, SignalDatabase::Written kind, std::st
         if (column.bytes.size() > UINT32_MAX)
             throw std::bad_alloc();
         growth_.MakeRoom(column.ends, 1);
-        growth_.MakeRoom(r.timeIndices, 1);
+        if (!growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + 1))
+            throw std::bad_alloc();
         column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
-        r.timeIndices.push_back(static_cast<uint32_t>(time));
+        // A record of text keeps no value bytes.
+        const uint8_t noValue = 0;
+        r.Append(static_cast<uint32_t>(time), &noValue);
         column.widest = std::max(column.widest, static_cast<uint32_t>(column.bytes.size() - oldBytes));
     } catch (const std::bad_alloc&) {
         column.bytes.resize(oldBytes);
-        column.ends.resize(r.timeIndices.size());
+        column.ends.resize(static_cast<size_t>(r.transitionCount()));
         failure_ = AppendFailure::Memory;
         growth_.RanOut();
         return -1;

@@ -451,8 +451,7 @@ void TrimTables(SignalDatabase& db)
 {
     db.nodes.shrink_to_fit();
     for (SignalRecord& record : db.records) {
-        Trim(record.timeIndices);
-        Trim(record.values);
+        record.Trim();
         record.steps.ShrinkToFit();
     }
     db.records.shrink_to_fit();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "database/gallop_search.h"
 #include "database/signal_database.h"
@@ -303,7 +304,7 @@ public:
     }
 
 private:
-    uint32_t Index(int i) const { return record_.timeIndices[i]; }
+    uint32_t Index(int i) const { return record_.TimeIndex(static_cast<size_t>(i)); }
 
     const SignalRecord& record_;
     ColumnGrid& grid_;
@@ -416,7 +417,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
 // summaries, not its length. Gives the code of the column's last change.
 // Inlined by force: left to itself, GCC calls it once per column, which slows
 // the columns of one change each.
-[[gnu::always_inline]] inline int FeedOneBitColumn(const uint8_t* codes, const SummaryLevels& summary,
+[[gnu::always_inline]] inline int FeedOneBitColumn(const SignalRecord& record, const SummaryLevels& summary,
                                                    const ColumnVerticals& verticals, int x, int first, int last,
                                                    int before, OneBitWriter& writer)
 {
@@ -440,7 +441,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
                 seenDrawn[c] = kNotSeen;
     };
     auto visit = [&](int i) {
-        const int code = codes[i] & 3;
+        const int code = record.Code(static_cast<size_t>(i));
         drawn |= verticals.Drawn(before, code);
         before = code;
         if (seen(code)) {
@@ -456,7 +457,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
         if (!summary.Empty() && i > first && last - i >= kShortestSkip) {
             const int until = QuietUntil(summary, i, last, verticals.QuietSteps(drawn));
             if (until >= i) {
-                const int code = codes[until] & 3;
+                const int code = record.Code(static_cast<size_t>(until));
                 if (seen(code)) {
                     returnTo(code);
                     before = code;
@@ -488,8 +489,6 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     const Rows rows = RowsOf(window);
     const ColumnVerticals verticals(rows);
     const SummaryLevels summary(record.steps);
-    // The code of change i of a 1-bit record of bits is its one value byte.
-    const uint8_t* codes = record.values.data();
     OneBitWriter writer(out, rows);
     int before = -1;
     int x = first < end ? walk.Column(first) : 0;
@@ -499,11 +498,10 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
         // and its leaf summary far from the column before; asking for them two
         // columns early hides the wait.
         const int ahead = walk.PredictedEnd(next, 2);
-        __builtin_prefetch(record.timeIndices.data() + ahead);
-        __builtin_prefetch(record.values.data() + ahead);
+        record.Prefetch(static_cast<size_t>(ahead));
         if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
             __builtin_prefetch(leaf);
-        before = FeedOneBitColumn(codes, summary, verticals, x, i, next - 1, before, writer);
+        before = FeedOneBitColumn(record, summary, verticals, x, i, next - 1, before, writer);
         if (next < end)
             x = walk.ColumnOf(next, x);
         i = next;
@@ -524,6 +522,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     // A box per change at most, and two a column: the first and the last change in it.
     const size_t columns = static_cast<size_t>(std::max(window.width, 0)) + 2;
     out.Reserve(std::min(static_cast<size_t>(end - first), 2 * columns));
+    std::vector<uint8_t> scratch;
     auto add = [&](int i, int x, int nx) {
         if (!out.Empty()) {
             out.Last().x2 = x;
@@ -531,7 +530,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
         }
         ShapeRecord& r = out.Add(ShapeKind::BusSegment);
         if (nx - x > kMinLabelGap)
-            FormatValue(db, recordIndex, i, format, true, r.label);
+            FormatValue(db, recordIndex, i, format, true, r.label, scratch);
         if (!record.HasTextValues())
             r.kind = BusKind(r.label, record.width, format);
         r.x1 = x;
@@ -541,7 +540,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     for (int i = first; i < end;) {
         const int nextStart = walk.NextColumnStart(i, x);
         // As for 1-bit nets; a box's value is read only where it is labelled.
-        __builtin_prefetch(record.timeIndices.data() + walk.PredictedEnd(nextStart, 2));
+        record.PrefetchTimeIndex(static_cast<size_t>(walk.PredictedEnd(nextStart, 2)));
         const int nextX = nextStart < count ? walk.ColumnOf(nextStart, x) : 0;
         const int last = std::min(nextStart, end) - 1;
         if (last > i)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/signal_database.h"
 
@@ -106,11 +107,19 @@ void FormatPackedValue(PackedValue value, int width, DisplayFormat format, bool 
 void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
                  DisplayFormat format, bool compact, std::string& out)
 {
+    std::vector<uint8_t> scratch;
+    FormatValue(db, recordIndex, transitionIndex, format, compact, out, scratch);
+}
+
+void FormatValue(const SignalDatabase& db, int recordIndex, int transitionIndex,
+                 DisplayFormat format, bool compact, std::string& out, std::vector<uint8_t>& scratch)
+{
     const SignalRecord& record = db.records[recordIndex];
     if (record.HasTextValues()) {
         // A real or a string is its text in every radix and form.
         out = db.TransitionText(record, transitionIndex);
         return;
     }
-    FormatPackedValue(record.ValueAt(transitionIndex), record.width, format, compact, out);
+    FormatPackedValue(record.ValueAt(static_cast<size_t>(transitionIndex), scratch), record.width, format, compact,
+                      out);
 }

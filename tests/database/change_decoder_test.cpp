@@ -9,8 +9,11 @@
 
 namespace {
 
-std::vector<int> Bytes(const PackedValue& v)
+// The packed bytes of change i of `r`.
+std::vector<int> Bytes(const SignalRecord& r, int i)
 {
+    std::vector<uint8_t> scratch;
+    const PackedValue v = r.ValueAt(static_cast<size_t>(i), scratch);
     return std::vector<int>(v.bytes, v.bytes + v.byteCount);
 }
 
@@ -78,8 +81,8 @@ TEST(ChangeDecoder, DecodesScalarAndVectorChanges)
             EXPECT_EQ(r.transitionCount(), 0);
         } else {
             ASSERT_EQ(r.transitionCount(), 1);
-            EXPECT_EQ(Bytes(r.ValueAt(0)), c.bytes);
-            EXPECT_EQ(db.GetTransition(record, 0).time, 25);
+            EXPECT_EQ(Bytes(r, 0), c.bytes);
+            EXPECT_EQ(db.TransitionTime(r, 0), 25);
         }
     }
 }
@@ -126,7 +129,7 @@ TEST(ChangeDecoder, RealAndStringChangesAreKeptAsText)
         ASSERT_TRUE(r.HasTextValues());
         ASSERT_EQ(r.transitionCount(), 1);
         EXPECT_EQ(db.TransitionText(r, 0), c.text);
-        EXPECT_EQ(db.GetTransition(record, 0).time, 7);
+        EXPECT_EQ(db.TransitionTime(r, 0), 7);
     }
 }
 
@@ -158,7 +161,8 @@ TEST(ChangeDecoder, VectorsOfAnyWidthDecode)
     digits.append(9998, '0');
     digits += "x";
     ASSERT_EQ(db.DecodeChange(digits, "w"), 0);
-    const PackedValue v = db.records[record].ValueAt(0);
+    std::vector<uint8_t> scratch;
+    const PackedValue v = db.records[record].ValueAt(0, scratch);
     EXPECT_EQ(v.byteCount, 2500);
     EXPECT_EQ(v.Cell(9999), 1);
     EXPECT_EQ(v.Cell(5000), 0);
@@ -176,8 +180,12 @@ TEST(ChangeDecoder, StoresExactlyTheBytesOfTheWidth)
         ASSERT_EQ(db.DecodeChange("b0", "!"), 0);
         const SignalRecord& r = db.records[record];
         EXPECT_EQ(r.ValueBytes(), PackedByteCount(width));
-        EXPECT_EQ(r.values.size(), 2u * PackedByteCount(width));
-        EXPECT_EQ(r.transitionCount(), 2);
+        ASSERT_EQ(r.transitionCount(), 2);
+        std::vector<int> one(static_cast<size_t>(PackedByteCount(width)), 0);
+        if (width > 0)
+            one[0] = 1;
+        EXPECT_EQ(Bytes(r, 0), one);
+        EXPECT_EQ(Bytes(r, 1), std::vector<int>(one.size(), 0));
     }
 }
 
@@ -280,9 +288,15 @@ TEST(ChangeDecoder, ChangesShareOneTableOfTimes)
     db.currentTime = 10;  // times are not compared: an earlier one is a new entry
     ASSERT_EQ(db.AppendTransition(a, &one), 0);
     EXPECT_EQ(db.times, (std::vector<int64_t>{0, 10, 30, 10}));
-    EXPECT_EQ(db.records[a].timeIndices, (GrowingTable<uint32_t>{0, 1, 3}));
-    EXPECT_EQ(db.records[b].timeIndices, (GrowingTable<uint32_t>{1, 2}));
-    EXPECT_EQ(db.GetTransition(b, 1).time, 30);
+    auto timeIndices = [&db](int record) {
+        std::vector<uint32_t> indices;
+        for (int i = 0; i < db.records[record].transitionCount(); ++i)
+            indices.push_back(db.records[record].TimeIndex(static_cast<size_t>(i)));
+        return indices;
+    };
+    EXPECT_EQ(timeIndices(a), (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(timeIndices(b), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(db.TransitionTime(db.records[b], 1), 30);
     EXPECT_EQ(db.AppendTransition(7, &one), -1);
 }
 

@@ -64,7 +64,8 @@ std::string ChangeValue(const SignalDatabase& db, const SignalRecord& record, in
 {
     if (record.HasTextValues())
         return std::string(db.TransitionText(record, i));
-    const PackedValue value = record.ValueAt(i);
+    std::vector<uint8_t> scratch;
+    const PackedValue value = record.ValueAt(static_cast<size_t>(i), scratch);
     std::string digits;
     for (int bit = record.width - 1; bit >= 0; --bit)
         digits += "01xz"[value.Cell(bit)];
@@ -122,8 +123,11 @@ void ExpectSameDatabase(const SignalDatabase& vcd, SignalDatabase& fst)
     ASSERT_EQ(fst.LoadChanges(nets), 0) << fst.message;
     for (const SignalRecord& r : fst.records) {
         StepSummary fresh;
-        if (r.HasStepSummary())
-            fresh.Extend(r.values.data(), r.values.size());
+        if (r.HasStepSummary()) {
+            std::vector<uint8_t> codes(static_cast<size_t>(r.transitionCount()));
+            r.CodesOf(0, codes.size(), codes.data());
+            fresh.Extend(codes.data(), codes.size());
+        }
         EXPECT_TRUE(r.steps == fresh) << "step summaries of " << r.code;
     }
     for (const int64_t t : SampleTimes(vcd)) {
@@ -411,7 +415,6 @@ TEST(FstReader, PassStoppedByALoadLimitKeepsTheChangesBeforeIt)
         for (const int node : VariableNodes(db)) {
             const SignalRecord& r = db.records[db.nodes[node].record];
             EXPECT_LE(r.transitionCount(), limit.changesPerSignal) << db.nodes[node].name;
-            EXPECT_EQ(r.values.size(), static_cast<size_t>(r.transitionCount()) * r.ValueBytes()) << db.nodes[node].name;
             const std::string kept = ChangesOf(db, node);
             const std::string all = ChangesOf(whole, node);
             EXPECT_EQ(all.substr(0, kept.size()), kept) << db.nodes[node].name;
@@ -466,7 +469,9 @@ TEST(FstReader, PassFailsOncePastTheLoadMemoryBudget)
             EXPECT_EQ(db.message, "Not enough memory to load " + path);
             EXPECT_LT(r.transitionCount(), 100);
         }
-        EXPECT_EQ(r.values.size(), static_cast<size_t>(r.transitionCount()) * r.ValueBytes());
+        // What was kept are the first changes, one at each time from 0 on.
+        for (int i = 0; i < r.transitionCount(); ++i)
+            ASSERT_EQ(db.TransitionTime(r, i), i);
     }
 }
 

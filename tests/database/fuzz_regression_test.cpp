@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "database/signal_database.h"
 
@@ -70,9 +72,15 @@ TEST_P(FuzzRegression, OneThreadAndChunksOnSeveralLoadAlike)
             const SignalRecord& expected = serial.records[r];
             const SignalRecord& actual = threaded.records[r];
             ASSERT_EQ(actual.transitionCount(), expected.transitionCount()) << "record " << r;
-            EXPECT_EQ(actual.values, expected.values) << "record " << r;
-            for (int i = 0; i < expected.transitionCount(); ++i)
+            std::vector<uint8_t> scratchA, scratchE;
+            for (int i = 0; i < expected.transitionCount(); ++i) {
+                const size_t k = static_cast<size_t>(i);
+                const PackedValue a = actual.ValueAt(k, scratchA);
+                const PackedValue e = expected.ValueAt(k, scratchE);
+                EXPECT_TRUE(a.byteCount == e.byteCount && std::equal(a.bytes, a.bytes + a.byteCount, e.bytes))
+                    << "record " << r << " change " << i;
                 EXPECT_EQ(threaded.TransitionTime(actual, i), serial.TransitionTime(expected, i));
+            }
         }
     }
 }

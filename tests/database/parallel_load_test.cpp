@@ -75,12 +75,14 @@ void ExpectSameDatabase(const SignalDatabase& expected, const SignalDatabase& ac
         const SignalRecord& a = actual.records[r];
         ASSERT_EQ(e.code, a.code) << "record " << r;
         ASSERT_EQ(e.width, a.width) << "record " << r;
-        ASSERT_EQ(e.timeIndices, a.timeIndices) << "record " << r << " (" << e.code << ")";
-        ASSERT_EQ(e.values, a.values) << "record " << r << " (" << e.code << ")";
+        ASSERT_TRUE(e.SameChanges(a)) << "record " << r << " (" << e.code << ")";
         ASSERT_EQ(e.texts, a.texts) << "record " << r << " (" << e.code << ")";
         StepSummary fresh;
-        if (e.HasStepSummary())
-            fresh.Extend(e.values.data(), e.values.size());
+        if (e.HasStepSummary()) {
+            std::vector<uint8_t> codes(static_cast<size_t>(e.transitionCount()));
+            e.CodesOf(0, codes.size(), codes.data());
+            fresh.Extend(codes.data(), codes.size());
+        }
         ASSERT_TRUE(e.steps == fresh && a.steps == fresh) << "step summaries of record " << r << " (" << e.code << ")";
     }
 }

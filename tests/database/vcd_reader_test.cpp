@@ -68,9 +68,11 @@ std::string Value(const SignalDatabase& db, const std::string& net, int i)
     if (node < 0)
         return "<no " + net + ">";
     const SignalRecord& r = db.records[db.nodes[node].record];
+    std::vector<uint8_t> scratch;
+    const PackedValue value = r.ValueAt(static_cast<size_t>(i), scratch);
     std::string digits;
     for (int bit = r.width - 1; bit >= 0; --bit)
-        digits += "01xz"[r.ValueAt(i).Cell(bit)];
+        digits += "01xz"[value.Cell(bit)];
     return digits;
 }
 
@@ -445,7 +447,8 @@ TEST(VcdReader, SizeThatIsNotAPositiveNumberGivesWidthZero)
     // Changes of a width-0 signal are kept, with no value bytes.
     const SignalRecord& a = db.records[db.nodes[Find(db, "a")].record];
     ASSERT_EQ(a.transitionCount(), 1);
-    EXPECT_EQ(a.ValueAt(0).byteCount, 0);
+    std::vector<uint8_t> scratch;
+    EXPECT_EQ(a.ValueAt(0, scratch).byteCount, 0);
     EXPECT_EQ(db.TransitionTime(a, 0), 3);
 }
 
@@ -565,10 +568,12 @@ TEST(VcdReader, ReadsLongLinesNamesCodesAndDeepNesting)
     EXPECT_EQ(r.code, code);
     EXPECT_EQ(db.nodes.back().name, name);
     ASSERT_EQ(r.transitionCount(), 1);
-    EXPECT_EQ(r.ValueAt(0).byteCount, 750);
-    EXPECT_EQ(r.ValueAt(0).Cell(2999), 1);
-    EXPECT_EQ(r.ValueAt(0).Cell(0), 3);
-    EXPECT_EQ(r.ValueAt(0).Cell(1500), 0);
+    std::vector<uint8_t> scratch;
+    const PackedValue value = r.ValueAt(0, scratch);
+    EXPECT_EQ(value.byteCount, 750);
+    EXPECT_EQ(value.Cell(2999), 1);
+    EXPECT_EQ(value.Cell(0), 3);
+    EXPECT_EQ(value.Cell(1500), 0);
 }
 
 TEST(VcdReader, TokenLongerThanTheReadBlockIsReadWhole)
@@ -582,8 +587,10 @@ TEST(VcdReader, TokenLongerThanTheReadBlockIsReadWhole)
     ASSERT_EQ(LoadText(db, text), 0) << db.message;
     ASSERT_EQ(db.records[0].transitionCount(), 1);
     // Only the bytes the width needs are kept: the low digits.
-    EXPECT_EQ(db.records[0].ValueAt(0).byteCount, width / 4);
-    EXPECT_EQ(db.records[0].ValueAt(0).Cell(0), 0);
+    std::vector<uint8_t> scratch;
+    const PackedValue value = db.records[0].ValueAt(0, scratch);
+    EXPECT_EQ(value.byteCount, width / 4);
+    EXPECT_EQ(value.Cell(0), 0);
 }
 
 TEST(VcdReader, HugeTokenFailsInsteadOfExhaustingMemory)
@@ -725,8 +732,8 @@ TEST(VcdReader, LoadedTablesHoldLittleUnusedCapacity)
     SignalDatabase db;
     ASSERT_EQ(LoadText(db, text), 0);
     for (const SignalRecord& r : db.records) {
-        EXPECT_LE(r.timeIndices.capacity(), r.timeIndices.size() + r.timeIndices.size() / 16 + 16);
-        EXPECT_LE(r.values.capacity(), r.values.size() + r.values.size() / 16 + 16);
+        const size_t changes = static_cast<size_t>(r.transitionCount());
+        EXPECT_LE(r.BytesHeld(), (changes + changes / 16 + 16) * (sizeof(uint32_t) + r.ValueBytes())) << r.code;
     }
     EXPECT_EQ(db.times.size(), 20000u);
 }

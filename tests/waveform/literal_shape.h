@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "database/signal_database.h"
 #include "waveform/time_axis.h"
@@ -44,10 +45,11 @@ inline std::optional<TraceShape> LiteralShape(const SignalDatabase& db, int node
 
     if (record.width == 1) {
         enum { None, Level, HighZ, Unknown } state = None;
+        std::vector<uint8_t> scratch;
         int level = 0;
         for (int i = first; i < count && db.TransitionTime(record, i) <= w.endTime; ++i) {
             const int x = toX(db.TransitionTime(record, i));
-            const int c = record.ValueAt(i).Cell(0);
+            const int c = record.ValueAt(static_cast<size_t>(i), scratch).Cell(0);
             if (c == 3 || c == 2) {
                 if (state == (c == 3 ? HighZ : Unknown))
                     continue;
