@@ -1,8 +1,9 @@
 // The compact change store against a plain list of (time index, value)
 // pairs: a random sequence of appends (one by one and in runs, steps of any
-// size, values of any states, some of one state throughout) with cuts and
-// trims between them, then reads at random indices, a run of codes, and
-// searches from random places for random bounds, each checked against the list.
+// size, values of any states, some of one state throughout, some into room
+// reserved for them) with cuts and trims between them, then reads at random
+// indices, a run of codes, and searches from random places for random bounds,
+// each checked against the list.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -108,12 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 changes.push_back(Change{time, Kept(value, width)});
             }
             const size_t added = indices.size();
+            // Room reserved for the changes is room enough: they go in
+            // without the store growing.
+            const bool reserved = in.ConsumeBool();
+            if (reserved)
+                FUZZ_CHECK(store.Reserve(added, changes.empty() ? 0 : changes.back().timeIndex));
+            const size_t held = store.BytesHeld();
             if (in.ConsumeBool()) {
                 FUZZ_CHECK(store.AppendRun(indices.data(), offset, packed.data(), added));
             } else {
                 for (size_t k = 0; k < added; ++k)
                     FUZZ_CHECK(store.Append(indices[k] + offset, packed.data() + k * store.valueBytes()));
             }
+            FUZZ_CHECK(!reserved || store.BytesHeld() == held);
             break;
         }
         }

@@ -305,20 +305,19 @@ bool ChangeStore::AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, co
     return true;
 }
 
-bool ChangeStore::Reserve(size_t changes)
+bool ChangeStore::Reserve(size_t more, uint32_t lastTimeIndex, double growth)
 {
-    if (changes > kMaxChanges - count_)
+    const Room room = RoomFor(more, lastTimeIndex);
+    if (!room.addressable)
         return false;
+    const auto grow = [growth](auto& table, size_t wanted) {
+        if (wanted > table.capacity())
+            table.reserve(std::max(wanted, static_cast<size_t>(static_cast<double>(table.size()) * growth)));
+    };
     try {
-        // About a byte of code per change; values as they are kept when
-        // none holds x or z.
-        const size_t blocks = changes / kBlockChanges + 1;
-        timeWords_.reserve(timeWords_.size() + changes / 8 + kBlockChanges / 2 + 2);
-        blocks_.reserve(blocks_.size() + (blocks << headerShift_));
-        if (codes_)
-            values_.reserve(values_.size() + (changes + 3) / 4);
-        if (HasValueBlocks())
-            values_.reserve(values_.size() + changes * TwoStateBytes() + (blocks + 1) * sizeof(uint64_t));
+        grow(timeWords_, room.words);
+        grow(blocks_, room.headers);
+        grow(values_, room.values);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -20,6 +20,7 @@
 // lies where the mask's bits below j say. The block being filled keeps its
 // values in the order they came, each in its form, and is put in that order
 // when it is closed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,8 +98,19 @@ public:
     // Appends n changes at timeIndices[k] + timeOffset with values packed one
     // after the other; false (nothing kept) as Append.
     bool AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n);
-    // Room for `changes` more changes, as a hint; false when memory runs out.
-    bool Reserve(size_t changes);
+    // Whether `more` changes whose time indices reach `lastTimeIndex` at most
+    // fit in the room the store has: appending them then allocates nothing
+    // and cannot fail, whatever their values.
+    bool HasRoomFor(size_t more, uint32_t lastTimeIndex) const
+    {
+        const Room room = RoomFor(more, lastTimeIndex);
+        return room.addressable && room.words <= timeWords_.capacity() && room.headers <= blocks_.capacity() &&
+               room.values <= values_.capacity();
+    }
+    // Makes that room when it is not there, each table growing to `growth`
+    // times its size at least; false when memory or the store's offsets run
+    // out, the changes kept.
+    bool Reserve(size_t more, uint32_t lastTimeIndex, double growth = 1.0);
     // Keeps the first n changes; needs no memory.
     void Truncate(size_t n);
     // Codes the last block and gives back unused room.
@@ -194,6 +206,40 @@ private:
         return t;
     }
     uint32_t LastTimeIndex() const { return TimeIndex(count_ - 1); }
+
+    // What each table must hold for `more` changes up to `lastTimeIndex`.
+    struct Room {
+        size_t words;
+        size_t headers;
+        size_t values;
+        bool addressable;  // within the changes and code bits a store addresses
+    };
+    Room RoomFor(size_t more, uint32_t lastTimeIndex) const
+    {
+        const size_t inBlock = count_ & (kBlockChanges - 1);
+        const size_t closed = (inBlock + more) >> kBlockShift;  // blocks the changes fill
+        // Closed blocks span [from, lastTimeIndex] together, and a block's low
+        // bits are the logarithm of its span over its changes: the code bits
+        // are most when the span is shared out evenly.
+        const uint32_t from = count_ == 0 ? 0
+                              : inBlock == 0 ? LastTimeIndex()
+                                             : (count_ > codedCount_ ? Staged(0) : BlockBase(CodedBlocks() - 1));
+        const uint64_t span = lastTimeIndex > from ? lastTimeIndex - from : 0;
+        const uint64_t lowBits = closed == 0 ? 0 : static_cast<uint64_t>(BitWidth(span / (closed * kBlockChanges))) + 1;
+        const uint64_t codeWords = closed * (4 + lowBits);  // 4 words: the header, the high parts, rounding
+        const bool reopens = count_ == codedCount_ && inBlock != 0;
+        const size_t staged = std::min<size_t>(kBlockChanges, inBlock + more);
+        const size_t stagedWords = reopens ? kBlockChanges / 2 + 2 : std::clamp<size_t>(staged, 1, kBlockChanges / 2) + 1;
+        Room room;
+        room.words = static_cast<size_t>((codedBits_ + 63) / 64 + codeWords) + stagedWords;
+        room.headers = (CodedBlocks() + closed + 1) << headerShift_;
+        room.values = codes_ ? ((count_ + more) / kBlockChanges + 1) * (kBlockChanges / 4)
+                      : HasValueBlocks() ? values_.size() + more * valueBytes_ + (closed + 1) * sizeof(uint64_t)
+                                         : 0;
+        room.addressable = more <= kMaxChanges - count_ && (codedBits_ + 64 * codeWords) / 4 <= UINT32_MAX;
+        return room;
+    }
+    static int BitWidth(uint64_t x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
 
     bool AppendSlow(uint32_t timeIndex, const uint8_t* packed);
     // Turns a coded partial last block back into a staged one; false (nothing

@@ -344,14 +344,41 @@ TEST(ChangeStore, OneBitKeepsDigitZeroAlone)
     EXPECT_EQ(store.Code(0), 1);
 }
 
+// After Reserve(n, last), n changes up to time index `last` go in without the
+// store growing: the threaded merge appends on its pool threads with no undo.
+TEST(ChangeStore, ReservedRoomTakesTheChangesWithoutGrowing)
+{
+    uint64_t seed = 300;
+    for (const StoreCase& c : Cases()) {
+        const std::vector<Change> changes = Generate(c, seed++);
+        for (const size_t cut : Cuts(changes.size())) {
+            for (const bool trimFirst : {false, true}) {
+                SCOPED_TRACE(Name(c) + ", reserved at " + std::to_string(cut) + (trimFirst ? ", trimmed first" : ""));
+                ChangeStore store(c.width);
+                ASSERT_TRUE(AppendAll(store, Prefix(changes, cut)));
+                if (trimFirst)
+                    store.Trim();
+                const size_t more = changes.size() - cut;
+                const uint32_t last = changes.empty() ? 0 : changes.back().timeIndex;
+                ASSERT_TRUE(store.Reserve(more, last));
+                EXPECT_TRUE(store.HasRoomFor(more, last));
+                const size_t held = store.BytesHeld();
+                ASSERT_TRUE(AppendAll(store, changes, cut));
+                EXPECT_EQ(store.BytesHeld(), held);
+                ExpectHolds(store, changes);
+            }
+        }
+    }
+}
+
 TEST(ChangeStore, ReserveBeyondWhatTheStoreHoldsFailsAndKeepsTheChanges)
 {
     const std::vector<Change> changes = Generate({8, kBlock + 3, Values::XzRuns, Steps::Spread}, 9);
     ChangeStore store(8);
     ASSERT_TRUE(AppendAll(store, changes));
-    EXPECT_FALSE(store.Reserve(ChangeStore::kMaxChanges - store.size() + 1));
-    ExpectHolds(store, changes);
-    EXPECT_TRUE(store.Reserve(1000));
+    const uint32_t last = changes.back().timeIndex + 100;
+    EXPECT_FALSE(store.HasRoomFor(ChangeStore::kMaxChanges - store.size() + 1, last));
+    EXPECT_FALSE(store.Reserve(ChangeStore::kMaxChanges - store.size() + 1, last));
     ExpectHolds(store, changes);
 }
 
