@@ -1,6 +1,7 @@
 // Load benchmark: generates a synthetic VCD file (or takes one), reads it
 // with `wc -l` for a reference speed, loads it into a SignalDatabase and
-// prints the load speed and the memory held per value change.
+// prints the load speed, the memory held per value change and the peak
+// during the load.
 //
 //   load_bench [SIZE_MB] [FILE] [THREADS] [MIX]
 //
@@ -38,6 +39,32 @@ long ResidentBytes()
         std::fclose(statm);
     }
     return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Makes the process's peak resident size (VmHWM) start again from what is
+// resident now; false where the system cannot (Linux before 4.0).
+bool ResetPeakResident()
+{
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr)
+        return false;
+    const bool reset = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && reset;
+}
+
+// The process's peak resident size since the last reset; 0 when unknown.
+long PeakResidentBytes()
+{
+    long kilobytes = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+                break;
+        }
+        std::fclose(status);
+    }
+    return kilobytes * 1024;
 }
 
 // Seconds that `wc -l` takes on the file; its line count goes to `lines`.
@@ -99,11 +126,13 @@ int main(int argc, char** argv)
 
     auto* database = new SignalDatabase;
     database->loadSplit.threads = threads;
+    const bool peakKnown = ResetPeakResident();
     const long residentBefore = ResidentBytes();
     const auto start = std::chrono::steady_clock::now();
     const int result = database->LoadVcd(path);
     const double loadSeconds = Seconds(start);
     const long residentAfter = ResidentBytes();
+    const long peak = PeakResidentBytes();
     if (result != 0) {
         std::fprintf(stderr, "Can't parse %s correctly\n%s\n", path.c_str(), database->message.c_str());
         return 1;
@@ -125,6 +154,10 @@ int main(int argc, char** argv)
     std::printf("memory held    %.1f MB resident  %.2f bytes per change  (tables: %.2f bytes per change)\n",
                 (residentAfter - residentBefore) / 1e6, perChange,
                 changes != 0 ? static_cast<double>(database->BytesHeld()) / changes : 0.0);
+    if (peakKnown && peak > residentBefore && residentAfter > residentBefore)
+        std::printf("peak resident  %.1f MB during the load  (%.2f times what it holds after)\n",
+                    (peak - residentBefore) / 1e6,
+                    static_cast<double>(peak - residentBefore) / static_cast<double>(residentAfter - residentBefore));
 
     delete database;
     if (removeAfter)
