@@ -92,6 +92,40 @@ void TimeIndexRandom(benchmark::State& state)
 }
 BENCHMARK(TimeIndexRandom);
 
+// Indices a few changes apart, forward, as a walk over a record reads them.
+std::vector<size_t> NearIndices(size_t n)
+{
+    std::mt19937_64 random(5);
+    std::vector<size_t> indices;
+    for (size_t i = 0; i < n; i += 1 + random() % 4)
+        indices.push_back(i);
+    return indices;
+}
+
+void TimeIndexNear(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const std::vector<size_t> indices = NearIndices(kChanges);
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.TimeIndex(indices[k]));
+        k = k + 1 < indices.size() ? k + 1 : 0;
+    }
+}
+BENCHMARK(TimeIndexNear);
+
+void PlainTimeIndexNear(benchmark::State& state)
+{
+    const Plain plain = MakePlain(kSpread, 1, kChanges);
+    const std::vector<size_t> indices = NearIndices(kChanges);
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plain.timeIndices[indices[k]]);
+        k = k + 1 < indices.size() ? k + 1 : 0;
+    }
+}
+BENCHMARK(PlainTimeIndexNear);
+
 void PlainTimeIndexRandom(benchmark::State& state)
 {
     const Plain plain = MakePlain(kSpread, 1, kChanges);

@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     const int width = kWidths[in.ConsumeIntegralInRange<size_t>(0, std::size(kWidths) - 1)];
     const int stepBits = in.ConsumeIntegralInRange(0, 32);  // how far apart changes may lie
+    ChangeStore::UsePortableSelect(in.ConsumeBool());
     ChangeStore store(width);
     std::vector<Change> changes;
     std::vector<uint8_t> scratch;

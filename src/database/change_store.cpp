@@ -5,6 +5,11 @@
 #include <bit>
 #include <new>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "database/gallop_search.h"
 #include "database/two_state_bits.h"
 
@@ -48,8 +53,8 @@ int SelectInWord(uint64_t x, uint64_t sums, int k)
 }
 
 // How far past the start of `x` the (k + 1)th set bit lies, `x` being the
-// word at that start and `rest` the words after it.
-uint64_t Select(uint64_t x, int bitsInX, const uint64_t* rest, int k, bool invert)
+// word at that start and `rest` the words after it (inverted when `invert`).
+uint64_t PortableSelect(uint64_t x, int bitsInX, const uint64_t* rest, int k, bool invert)
 {
     uint64_t past = 0;
     for (;;) {
@@ -62,6 +67,51 @@ uint64_t Select(uint64_t x, int bitsInX, const uint64_t* rest, int k, bool inver
         bitsInX = 64;
         x = invert ? ~*rest++ : *rest++;
     }
+}
+
+#if defined(__x86_64__)
+// The same with the instructions that count bits and deposit one at the kth
+// set bit, for processors that have them.
+__attribute__((target("popcnt,bmi2"))) uint64_t DepositSelect(uint64_t x, int bitsInX, const uint64_t* rest, int k,
+                                                               bool invert)
+{
+    uint64_t past = 0;
+    for (int ones = __builtin_popcountll(x); k >= ones; ones = __builtin_popcountll(x)) {
+        k -= ones;
+        past += static_cast<uint64_t>(bitsInX);
+        bitsInX = 64;
+        x = invert ? ~*rest++ : *rest++;
+    }
+    return past + static_cast<uint64_t>(__builtin_ctzll(_pdep_u64(uint64_t{1} << k, x)));
+}
+
+// Whether pdep is one fast instruction here: AMD's processors before Zen 3
+// (family 19h) run it as a long microcoded loop.
+bool HasFastDeposit()
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt"))
+        return false;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool amd = ebx == 0x68747541;  // "Auth" of "AuthenticAMD"
+    if (!amd || !__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return true;
+    const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);
+    return family >= 0x19;
+}
+
+bool fastDeposit = HasFastDeposit();
+#endif
+
+uint64_t Select(uint64_t x, int bitsInX, const uint64_t* rest, int k, bool invert)
+{
+#if defined(__x86_64__)
+    if (fastDeposit)
+        return DepositSelect(x, bitsInX, rest, k, invert);
+#endif
+    return PortableSelect(x, bitsInX, rest, k, invert);
 }
 
 // Room for `wanted` entries, doubling, so that a table grown by one entry at
@@ -103,6 +153,15 @@ uint64_t Words(uint64_t bits)
 }
 
 }  // namespace
+
+void ChangeStore::UsePortableSelect(bool portable)
+{
+#if defined(__x86_64__)
+    fastDeposit = !portable && HasFastDeposit();
+#else
+    static_cast<void>(portable);
+#endif
+}
 
 uint64_t ChangeStore::SelectOne(const uint64_t* words, uint64_t at, int k)
 {

@@ -124,6 +124,12 @@ public:
     // The same changes (time indices and values), however they are held.
     bool operator==(const ChangeStore& other) const;
 
+    // Stores find the nth set bit of a word with the processor's deposit
+    // instruction where it has a fast one, else with portable arithmetic;
+    // this makes every store use the portable one (or not), so that tests
+    // check both on any machine.
+    static void UsePortableSelect(bool portable);
+
 private:
     // The bits of one coded block: the width of its low bits (5 bits) and its
     // highest high part (7 bits: a high part is below twice the changes of a

@@ -217,21 +217,25 @@ const std::vector<StoreCase>& Cases()
 
 TEST(ChangeStore, ReadsBackWhatWasAppended)
 {
-    uint64_t seed = 1;
-    for (const StoreCase& c : Cases()) {
-        SCOPED_TRACE(Name(c));
-        const std::vector<Change> changes = Generate(c, seed++);
-        ChangeStore store(c.width);
-        ASSERT_TRUE(AppendAll(store, changes));
-        ExpectHolds(store, changes);
-        ExpectSearches(store, changes);
-        // Trimmed, the last block is coded too; appends after it go on.
-        ChangeStore trimmed = store;
-        trimmed.Trim();
-        ExpectHolds(trimmed, changes);
-        ExpectSearches(trimmed, changes);
-        EXPECT_TRUE(trimmed == store);
+    for (const bool portable : {false, true}) {
+        ChangeStore::UsePortableSelect(portable);
+        uint64_t seed = 1;
+        for (const StoreCase& c : Cases()) {
+            SCOPED_TRACE(Name(c) + (portable ? ", portable bit select" : ""));
+            const std::vector<Change> changes = Generate(c, seed++);
+            ChangeStore store(c.width);
+            ASSERT_TRUE(AppendAll(store, changes));
+            ExpectHolds(store, changes);
+            ExpectSearches(store, changes);
+            // Trimmed, the last block is coded too; appends after it go on.
+            ChangeStore trimmed = store;
+            trimmed.Trim();
+            ExpectHolds(trimmed, changes);
+            ExpectSearches(trimmed, changes);
+            EXPECT_TRUE(trimmed == store);
+        }
     }
+    ChangeStore::UsePortableSelect(false);
 }
 
 TEST(ChangeStore, TruncatedKeepsItsFirstChangesAndGrowsAgain)
