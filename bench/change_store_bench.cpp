@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -205,6 +206,50 @@ void ValueAtRandom(benchmark::State& state)
     }
 }
 BENCHMARK(ValueAtRandom)->Arg(1)->Arg(32)->Arg(128);
+
+// A record's time indices in pieces of 4096, next to copying them from the
+// plain table.
+void TimesOf(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    std::vector<uint32_t> times(4096);
+    for (auto _ : state) {
+        for (size_t from = 0; from < kChanges; from += times.size())
+            store.TimesOf(from, times.size(), times.data());
+        benchmark::DoNotOptimize(times.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(TimesOf);
+
+void PlainTimesOf(benchmark::State& state)
+{
+    const Plain plain = MakePlain(kSpread, 1, kChanges);
+    std::vector<uint32_t> times(4096);
+    for (auto _ : state) {
+        for (size_t from = 0; from < kChanges; from += times.size())
+            std::memcpy(times.data(), plain.timeIndices.data() + from, times.size() * 4);
+        benchmark::DoNotOptimize(times.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(PlainTimesOf);
+
+// Two neighbours' time indices, a change and the one after it, at changes a
+// few apart, as the column walk reads them.
+void TimesOfPairNear(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const std::vector<size_t> indices = NearIndices(kChanges - 1);
+    uint32_t pair[2];
+    size_t k = 0;
+    for (auto _ : state) {
+        store.TimesOf(indices[k], 2, pair);
+        benchmark::DoNotOptimize(pair);
+        k = k + 1 < indices.size() ? k + 1 : 0;
+    }
+}
+BENCHMARK(TimesOfPairNear);
 
 // A 1-bit record's codes one byte a change, in pieces of 4096, as the step
 // summary is built; the plain table holds them so.

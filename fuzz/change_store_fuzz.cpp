@@ -2,7 +2,7 @@
 // pairs: a random sequence of appends (one by one and in runs, steps of any
 // size, values of any states, some of one state throughout, some into room
 // reserved for them) with cuts and trims between them, then reads at random
-// indices, a run of codes, and searches from random places for random bounds,
+// indices, runs of time indices and codes, and searches from random places for random bounds,
 // each checked against the list.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -131,6 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (size_t i = 0; i < changes.size(); ++i)
         CheckChange(store, changes, i, scratch);
+    {
+        const size_t from = in.ConsumeIntegralInRange<size_t>(0, changes.size());
+        std::vector<uint32_t> times(in.ConsumeIntegralInRange<size_t>(0, changes.size() - from));
+        store.TimesOf(from, times.size(), times.data());
+        for (size_t k = 0; k < times.size(); ++k)
+            FUZZ_CHECK(times[k] == changes[from + k].timeIndex);
+    }
     if (store.keepsCodes()) {
         const size_t from = in.ConsumeIntegralInRange<size_t>(0, changes.size());
         std::vector<uint8_t> codes(in.ConsumeIntegralInRange<size_t>(0, changes.size() - from));

@@ -213,11 +213,34 @@ uint64_t ChangeStore::WriteCode(uint64_t at, const uint32_t* times, size_t n, in
 
 void ChangeStore::DecodeBlock(size_t block, size_t n, uint32_t* out) const
 {
-    const BlockCode code = CodedBlock(block);
-    for (size_t j = 0; j < n; ++j)
-        out[j] = code.At(static_cast<int>(j));
+    TimesOf(block << kBlockShift, n, out);
 }
 
+void ChangeStore::TimesOf(size_t from, size_t n, uint32_t* out) const
+{
+    const size_t end = from + n;
+    size_t i = from;
+    while (i < end && i < codedCount_) {
+        // Change j's set bit found by its rank, the next ones by scanning on.
+        const size_t block = i >> kBlockShift;
+        const BlockCode code = CodedBlock(block);
+        const size_t blockEnd = std::min({end, (block + 1) << kBlockShift, size_t{codedCount_}});
+        uint64_t j = i & (kBlockChanges - 1);
+        const uint64_t first = code.highAt + SelectOne(code.words, code.highAt, static_cast<int>(j));
+        size_t word = static_cast<size_t>(first >> 6);
+        uint64_t rest = code.words[word] & (~uint64_t{0} << (first & 63));
+        for (; i < blockEnd; ++i, ++j) {
+            while (rest == 0)
+                rest = code.words[++word];
+            const uint64_t bit = (uint64_t{word} << 6) + static_cast<uint64_t>(std::countr_zero(rest));
+            rest &= rest - 1;
+            const uint64_t low = Bits(code.words, code.lowAt + j * code.lowBits, code.lowBits);
+            *out++ = code.base + static_cast<uint32_t>((bit - code.highAt - j) << code.lowBits | low);
+        }
+    }
+    for (; i < end; ++i)
+        *out++ = Staged(i - codedCount_);
+}
 
 void ChangeStore::Reorder(uint64_t offset, size_t n, uint64_t mask, bool toCoded)
 {
@@ -548,9 +571,16 @@ bool ChangeStore::operator==(const ChangeStore& other) const
         return false;
     std::vector<uint8_t> mine;
     std::vector<uint8_t> theirs;
-    for (size_t i = 0; i < count_; ++i) {
-        if (TimeIndex(i) != other.TimeIndex(i))
+    std::array<uint32_t, kBlockChanges> times;
+    std::array<uint32_t, kBlockChanges> otherTimes;
+    for (size_t i = 0; i < count_; i += kBlockChanges) {
+        const size_t n = std::min<size_t>(kBlockChanges, count_ - i);
+        TimesOf(i, n, times.data());
+        other.TimesOf(i, n, otherTimes.data());
+        if (!std::equal(times.begin(), times.begin() + n, otherTimes.begin()))
             return false;
+    }
+    for (size_t i = 0; i < count_; ++i) {
         const PackedValue a = ValueAt(i, mine);
         const PackedValue b = other.ValueAt(i, theirs);
         if (!std::equal(a.bytes, a.bytes + a.byteCount, b.bytes, b.bytes + b.byteCount))

@@ -58,6 +58,10 @@ public:
         return CodedBlock(i >> kBlockShift).At(static_cast<int>(i & (kBlockChanges - 1)));
     }
 
+    // TimeIndex of changes [from, from + n) into `out`: after the first, each
+    // costs a few instructions, as a walk over changes reads them.
+    void TimesOf(size_t from, size_t n, uint32_t* out) const;
+
     // The first i in [from, size()) whose TimeIndex(i) >= bound; size() if
     // none. Gallops over the block starts from `from`'s block, then searches
     // one block.

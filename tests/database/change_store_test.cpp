@@ -118,7 +118,8 @@ bool AppendAll(ChangeStore& store, const std::vector<Change>& changes, size_t fr
 }
 
 // Every change's time index and value, by index in order and out of order,
-// and the codes of a 1-bit store one by one and in pieces.
+// the time indices in pieces, and the codes of a 1-bit store one by one and
+// in pieces.
 void ExpectHolds(const ChangeStore& store, const std::vector<Change>& changes)
 {
     ASSERT_EQ(store.size(), changes.size());
@@ -134,6 +135,13 @@ void ExpectHolds(const ChangeStore& store, const std::vector<Change>& changes)
         if (store.keepsCodes()) {
             ASSERT_EQ(store.Code(i), changes[i].packed[0]) << "change " << i;
         }
+    }
+    for (const size_t piece : {size_t{1}, size_t{3}, size_t{kBlock + 5}}) {
+        std::vector<uint32_t> times(changes.size());
+        for (size_t from = 0; from < changes.size(); from += piece)
+            store.TimesOf(from, std::min(piece, changes.size() - from), times.data() + from);
+        for (size_t i = 0; i < changes.size(); ++i)
+            ASSERT_EQ(times[i], changes[i].timeIndex) << "change " << i << ", pieces of " << piece;
     }
     if (store.keepsCodes()) {
         for (const size_t piece : {size_t{1}, size_t{3}, size_t{kBlock + 5}}) {
