@@ -178,6 +178,30 @@ void FirstAtOrAboveShort(benchmark::State& state)
 // Args: the distance, and 1 for searches forward, 0 for random starts.
 BENCHMARK(FirstAtOrAboveShort)->ArgsProduct({{0, 4, 64, 1000}, {1, 0}});
 
+// The same, forward, with the time index of the change found, then what the
+// column walk did before it had that: the search and a TimeIndex.
+void FirstAtOrAboveWithTime(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const std::vector<Search> searches = ShortSearches(MakePlain(kSpread, 1, kChanges).timeIndices, 4, true);
+    const bool separately = state.range(0) != 0;
+    size_t k = 0;
+    for (auto _ : state) {
+        uint32_t timeIndex = 0;
+        size_t found;
+        if (separately) {
+            found = store.FirstAtOrAbove(searches[k].from, searches[k].bound);
+            timeIndex = store.TimeIndex(found);
+        } else {
+            found = store.FirstAtOrAbove(searches[k].from, searches[k].bound, timeIndex);
+        }
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(timeIndex);
+        k = (k + 1) % searches.size();
+    }
+}
+BENCHMARK(FirstAtOrAboveWithTime)->Arg(0)->Arg(1);
+
 void PlainFirstAtOrAboveShort(benchmark::State& state)
 {
     const Plain plain = MakePlain(kSpread, 1, kChanges);

@@ -152,7 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                    ? changes[in.ConsumeIntegralInRange<size_t>(0, changes.size() - 1)].timeIndex +
                                          in.ConsumeIntegralInRange<uint32_t>(0, 2) - 1
                                    : in.ConsumeIntegralInRange<uint32_t>(0, last + 2);
-        FUZZ_CHECK(store.FirstAtOrAbove(from, bound) == ModelFirstAtOrAbove(changes, from, bound));
+        const size_t expected = ModelFirstAtOrAbove(changes, from, bound);
+        uint32_t timeIndex = 0;
+        FUZZ_CHECK(store.FirstAtOrAbove(from, bound, timeIndex) == expected);
+        FUZZ_CHECK(expected == changes.size() || timeIndex == changes[expected].timeIndex);
     }
     ChangeStore copy = store;
     copy.Trim();

@@ -170,7 +170,7 @@ uint64_t ChangeStore::SelectOne(const uint64_t* words, uint64_t at, int k)
     return Select(*w >> r, 64 - r, w + 1, k, false);
 }
 
-int ChangeStore::BlockCode::FirstAtOrAbove(uint32_t bound, int n) const
+int ChangeStore::BlockCode::FirstAtOrAbove(uint32_t bound, int n, uint32_t& timeIndex) const
 {
     // Bucket h of the high parts begins past their hth clear bit, which is
     // the (h + 1)th counting one more just before them; its changes are told
@@ -184,9 +184,23 @@ int ChangeStore::BlockCode::FirstAtOrAbove(uint32_t bound, int n) const
     uint64_t at = Select((~(*w >> r) & (~uint64_t{0} >> r)) | 1, 64 - r, w + 1, static_cast<int>(high), true);
     const uint64_t low = offset & ((uint64_t{1} << lowBits) - 1);
     int j = static_cast<int>(at - high);
-    for (; j < n && (words[(highAt + at) >> 6] >> ((highAt + at) & 63) & 1); ++j, ++at)
-        if (Bits(words, lowAt + static_cast<uint64_t>(j) * lowBits, lowBits) >= low)
+    for (; j < n && (words[(highAt + at) >> 6] >> ((highAt + at) & 63) & 1); ++j, ++at) {
+        const uint64_t lowJ = Bits(words, lowAt + static_cast<uint64_t>(j) * lowBits, lowBits);
+        if (lowJ >= low) {
+            timeIndex = base + static_cast<uint32_t>(high << lowBits | lowJ);
             return j;
+        }
+    }
+    if (j < n) {
+        // The first change of a later bucket: its set bit is the next one on.
+        size_t word = static_cast<size_t>((highAt + at) >> 6);
+        uint64_t rest = words[word] & (~uint64_t{0} << ((highAt + at) & 63));
+        while (rest == 0)
+            rest = words[++word];
+        const uint64_t bit = (uint64_t{word} << 6) + static_cast<uint64_t>(std::countr_zero(rest)) - highAt;
+        const uint64_t lowJ = Bits(words, lowAt + static_cast<uint64_t>(j) * lowBits, lowBits);
+        timeIndex = base + static_cast<uint32_t>((bit - static_cast<uint64_t>(j)) << lowBits | lowJ);
+    }
     return j;
 }
 
@@ -466,15 +480,13 @@ void ChangeStore::Trim()
     values_.shrink_to_fit();
 }
 
-size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
+size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIndex) const
 {
     if (from >= count_)
         return count_;
     const size_t coded = CodedBlocks();
-    const auto baseBelow = [&](int64_t block) {
-        const uint32_t base = static_cast<size_t>(block) < coded ? BlockBase(static_cast<size_t>(block)) : Staged(0);
-        return base < bound;
-    };
+    const auto baseOf = [&](size_t block) { return block < coded ? BlockBase(block) : Staged(0); };
+    const auto baseBelow = [&](int64_t block) { return baseOf(static_cast<size_t>(block)) < bound; };
     const int64_t blocks = static_cast<int64_t>((size_t{count_} + kBlockChanges - 1) >> kBlockShift);
     int64_t block = static_cast<int64_t>(from >> kBlockShift);
     if (block + 1 < blocks && baseBelow(block + 1)) {
@@ -485,10 +497,16 @@ size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
     const size_t first = static_cast<size_t>(block) << kBlockShift;
     if (static_cast<size_t>(block) < coded) {
         const BlockCode code = CodedBlock(static_cast<size_t>(block));
-        if (bound <= code.base)
-            return from;
         const int n = static_cast<int>(BlockCount(static_cast<size_t>(block)));
-        return std::max(from, first + static_cast<size_t>(code.FirstAtOrAbove(bound, n)));
+        const int j = bound <= code.base ? 0 : code.FirstAtOrAbove(bound, n, timeIndex);
+        if (j == 0 || first + static_cast<size_t>(j) < from) {
+            // At or above the bound from the start of the block, or from `from`.
+            timeIndex = code.At(static_cast<int>(from - first));
+            return from;
+        }
+        if (j == n && first + static_cast<size_t>(n) < count_)
+            timeIndex = baseOf(static_cast<size_t>(block) + 1);
+        return first + static_cast<size_t>(j);
     }
     size_t lo = from - first;
     size_t hi = count_ - first;
@@ -499,6 +517,8 @@ size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound) const
         else
             hi = mid;
     }
+    if (first + lo < count_)
+        timeIndex = Staged(lo);
     return first + lo;
 }
 
@@ -554,14 +574,24 @@ void ChangeStore::Prefetch(size_t i) const
 {
     if (i >= count_)
         return;
-    const size_t block = i >> kBlockShift;
     if (i < codedCount_)
-        __builtin_prefetch(timeWords_.data() + (BlockBit(block) >> 6));
+        __builtin_prefetch(blocks_.data() + ((i >> kBlockShift) << headerShift_));
     else
         __builtin_prefetch(StagedBytes() + 4 * (i - codedCount_));
     if (codes_)
         __builtin_prefetch(values_.data() + (i >> 2));
-    else if (HasValueBlocks() && i < codedCount_)
+}
+
+void ChangeStore::PrefetchBits(size_t i) const
+{
+    if (i >= codedCount_)
+        return;
+    const size_t block = i >> kBlockShift;
+    const uint64_t at = BlockBit(block);
+    const size_t word = static_cast<size_t>(at >> 6);
+    __builtin_prefetch(timeWords_.data() + word);
+    __builtin_prefetch(timeWords_.data() + std::min(word + 3, timeWords_.size() - 1));  // bits span up to four words
+    if (HasValueBlocks())
         __builtin_prefetch(values_.data() + CodedValuesAt(block));
 }
 

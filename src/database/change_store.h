@@ -65,7 +65,13 @@ public:
     // The first i in [from, size()) whose TimeIndex(i) >= bound; size() if
     // none. Gallops over the block starts from `from`'s block, then searches
     // one block.
-    size_t FirstAtOrAbove(size_t from, uint32_t bound) const;
+    size_t FirstAtOrAbove(size_t from, uint32_t bound) const
+    {
+        uint32_t timeIndex;
+        return FirstAtOrAbove(from, bound, timeIndex);
+    }
+    // The same, and the time index of the change found (unset when none is).
+    size_t FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIndex) const;
 
     // A 1-bit store: change i's two-bit code (0, 1, x = 2, z = 3).
     int Code(size_t i) const { return (values_[i >> 2] >> (2 * (i & 3))) & 3; }
@@ -76,8 +82,12 @@ public:
     // `scratch`, which it fills.
     PackedValue ValueAt(size_t i, std::vector<uint8_t>& scratch) const;
 
-    // Asks for the cache lines change i is read from.
+    // Asks for the cache lines change i is read from that need no load to
+    // find: its block's header and, in a 1-bit store, its code.
     void Prefetch(size_t i) const;
+    // Asks for the block's bits and (wider than 1 bit) values, reading the
+    // header: after Prefetch(i) has brought it, say a step later.
+    void PrefetchBits(size_t i) const;
 
     // Appends a change at `timeIndex`, no smaller than the last one's, with
     // the value of valueBytes() packed bytes (of which a 1-bit store keeps
@@ -153,8 +163,8 @@ private:
             return base + static_cast<uint32_t>(high << lowBits | low);
         }
         // The first of the block's `n` changes at or above `bound`, which is
-        // above the block's first; n if none.
-        int FirstAtOrAbove(uint32_t bound, int n) const;
+        // above the block's first, and its time index; n (and nothing) if none.
+        int FirstAtOrAbove(uint32_t bound, int n, uint32_t& timeIndex) const;
     };
 
     static constexpr int kLowBitsWidth = 5;

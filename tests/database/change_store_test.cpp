@@ -154,8 +154,9 @@ void ExpectHolds(const ChangeStore& store, const std::vector<Change>& changes)
     }
 }
 
-// FirstAtOrAbove for every bound at, just below and just above every change,
-// from the start, from near the answer and from a random place before it.
+// FirstAtOrAbove, and the time index it finds, for every bound at, just below
+// and just above every change, from the start, from near the answer and from a
+// random place before it.
 void ExpectSearches(const ChangeStore& store, const std::vector<Change>& changes)
 {
     std::mt19937_64 random(7);
@@ -171,9 +172,15 @@ void ExpectSearches(const ChangeStore& store, const std::vector<Change>& changes
         for (const size_t back : {size_t{1}, size_t{2}, size_t{kBlock}, size_t{kBlock + 1}})
             if (answer >= back)
                 froms.push_back(answer - back);
-        for (const size_t from : froms)
-            ASSERT_EQ(store.FirstAtOrAbove(from, bound), ModelFirstAtOrAbove(changes, from, bound))
-                << "from " << from << ", bound " << bound;
+        for (const size_t from : froms) {
+            const size_t expected = ModelFirstAtOrAbove(changes, from, bound);
+            ASSERT_EQ(store.FirstAtOrAbove(from, bound), expected) << "from " << from << ", bound " << bound;
+            uint32_t timeIndex = 0;
+            ASSERT_EQ(store.FirstAtOrAbove(from, bound, timeIndex), expected);
+            if (expected < changes.size()) {
+                ASSERT_EQ(timeIndex, changes[expected].timeIndex) << "from " << from << ", bound " << bound;
+            }
+        }
     }
 }
 
