@@ -86,7 +86,8 @@ __attribute__((target("popcnt,bmi2"))) uint64_t DepositSelect(uint64_t x, int bi
 }
 
 // Whether pdep is one fast instruction here: AMD's processors before Zen 3
-// (family 19h) run it as a long microcoded loop.
+// (family 19h), and Hygon's, which are Zen 1, run it as a long microcoded
+// loop.
 bool HasFastDeposit()
 {
     __builtin_cpu_init();
@@ -94,6 +95,8 @@ bool HasFastDeposit()
         return false;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx))
+        return false;
+    if (ebx == 0x6F677948)  // "Hygo" of "HygonGenuine"
         return false;
     const bool amd = ebx == 0x68747541;  // "Auth" of "AuthenticAMD"
     if (!amd || !__get_cpuid(1, &eax, &ebx, &ecx, &edx))
