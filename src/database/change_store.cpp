@@ -305,10 +305,18 @@ bool ChangeStore::CloseStaged()
     blocks_.push_back(times[0]);
     blocks_.push_back(static_cast<uint32_t>(at >> 2));
     if (HasValueBlocks()) {
-        blocks_.push_back(static_cast<uint32_t>(valuesAt));
-        blocks_.push_back(static_cast<uint32_t>(valuesAt >> 32));
-        Reorder(valuesAt, n, stagedMask_, true);
-        std::memcpy(values_.data() + valuesAt, &stagedMask_, sizeof stagedMask_);
+        uint64_t entry = valuesAt;
+        if (stagedMask_ != 0) {
+            Reorder(valuesAt, n, stagedMask_, true);
+            std::memcpy(values_.data() + valuesAt, &stagedMask_, sizeof stagedMask_);
+        } else {
+            uint8_t* v = values_.data() + valuesAt;
+            std::memmove(v, v + sizeof(uint64_t), n * TwoStateBytes());
+            values_.resize(values_.size() - sizeof(uint64_t));
+            entry |= kMaskless;
+        }
+        blocks_.push_back(static_cast<uint32_t>(entry));
+        blocks_.push_back(static_cast<uint32_t>(entry >> 32));
     }
     codedCount_ = count_;
     return true;
@@ -320,9 +328,13 @@ bool ChangeStore::Reopen()
     const size_t n = codedCount_ - block * kBlockChanges;
     const uint64_t at = BlockBit(block);
     const uint64_t stagedWord = Words(at);
+    const bool masked = HasValueBlocks() && CodedHasMask(block);
     try {
-        // Room for the staged times and for the change to come.
+        // Room for the staged times and for the change to come, and for a
+        // block of two-state values its mask.
         timeWords_.reserve(stagedWord + (n + 1) / 2 + 2);
+        if (HasValueBlocks() && !masked)
+            MakeRoom(values_, values_.size() + sizeof(uint64_t));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -330,8 +342,15 @@ bool ChangeStore::Reopen()
     DecodeBlock(block, n, times.data());
     if (HasValueBlocks()) {
         const uint64_t valuesAt = CodedValuesAt(block);
-        stagedMask_ = MaskAt(valuesAt);
-        Reorder(valuesAt, n, stagedMask_, false);
+        if (masked) {
+            stagedMask_ = MaskAt(valuesAt);
+            Reorder(valuesAt, n, stagedMask_, false);
+        } else {
+            values_.resize(values_.size() + sizeof(uint64_t));
+            uint8_t* v = values_.data() + valuesAt;
+            std::memmove(v + sizeof(uint64_t), v, n * TwoStateBytes());
+            stagedMask_ = 0;
+        }
     }
     blocks_.resize(block << headerShift_);
     codedBits_ = at;
@@ -440,6 +459,8 @@ void ChangeStore::Truncate(size_t n)
         const uint64_t offset = StagedValuesAt();
         stagedMask_ &= below;
         values_.resize(offset + BlockValueBytes(inBlock, stagedMask_));
+    } else if (HasValueBlocks() && !CodedHasMask(block)) {
+        values_.resize(CodedValuesAt(block) + inBlock * TwoStateBytes());
     } else if (HasValueBlocks()) {
         // The kept packed values move down behind the kept two-state ones.
         const uint64_t offset = CodedValuesAt(block);
@@ -555,11 +576,12 @@ PackedValue ChangeStore::ValueAt(size_t i, std::vector<uint8_t>& scratch) const
     const size_t block = i >> kBlockShift;
     const int j = static_cast<int>(i & (kBlockChanges - 1));
     const bool coded = i < codedCount_;
+    const bool masked = !coded || CodedHasMask(block);
     const uint64_t offset = coded ? CodedValuesAt(block) : StagedValuesAt();
-    const uint64_t mask = coded ? MaskAt(offset) : stagedMask_;
+    const uint64_t mask = !masked ? 0 : (coded ? MaskAt(offset) : stagedMask_);
     const uint64_t packedBefore = static_cast<uint64_t>(Ones(mask & ((uint64_t{1} << j) - 1)));
     const uint64_t twoStateBefore = static_cast<uint64_t>(j) - packedBefore;
-    const uint64_t first = offset + sizeof(uint64_t);
+    const uint64_t first = offset + (masked ? sizeof(uint64_t) : 0);
     const bool isPacked = mask >> j & 1;
     uint64_t at;
     if (coded)

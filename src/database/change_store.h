@@ -17,7 +17,7 @@
 // are dropped). A wider signal's block begins with a 64-bit mask of its
 // changes whose values hold x or z; then come the other values at one bit per
 // digit, then the masked ones in the packed form, so that change j's value
-// lies where the mask's bits below j say. The block being filled keeps its
+// lies where the mask's bits below j say. A block with no x or z has no mask. The block being filled keeps its
 // values in the order they came, each in its form, and is put in that order
 // when it is closed.
 #include <algorithm>
@@ -282,11 +282,16 @@ private:
         return sizeof(uint64_t) + n * TwoStateBytes() + packed * (valueBytes_ - TwoStateBytes());
     }
     uint64_t StagedValuesAt() const { return values_.size() - BlockValueBytes(count_ - codedCount_, stagedMask_); }
-    uint64_t CodedValuesAt(size_t block) const
+    // A coded block whose values are all two-state has no mask: its header's
+    // top bit says so.
+    static constexpr uint64_t kMaskless = uint64_t{1} << 63;
+    uint64_t CodedValueEntry(size_t block) const
     {
         const uint32_t* header = blocks_.data() + (block << headerShift_);
         return header[2] | uint64_t{header[3]} << 32;
     }
+    uint64_t CodedValuesAt(size_t block) const { return CodedValueEntry(block) & ~kMaskless; }
+    bool CodedHasMask(size_t block) const { return (CodedValueEntry(block) & kMaskless) == 0; }
     // Where block `block`'s values begin, coded or staged.
     uint64_t ValuesAt(size_t block) const { return block < CodedBlocks() ? CodedValuesAt(block) : StagedValuesAt(); }
     uint64_t MaskAt(uint64_t offset) const
