@@ -178,6 +178,29 @@ void FirstAtOrAboveShort(benchmark::State& state)
 // Args: the distance, and 1 for searches forward, 0 for random starts.
 BENCHMARK(FirstAtOrAboveShort)->ArgsProduct({{0, 4, 64, 1000}, {1, 0}});
 
+// Far searches forward, each about `state.range(0)` changes on, without a
+// guess (0) and with the previous distance as the guess (1), as the column
+// walk predicts a column from the one before.
+void FirstAtOrAboveFar(benchmark::State& state)
+{
+    const ChangeStore store = MakeStore(kSpread, 1, kChanges);
+    const Plain plain = MakePlain(kSpread, 1, kChanges);
+    const size_t distance = static_cast<size_t>(state.range(0));
+    const bool guessed = state.range(1) != 0;
+    std::mt19937_64 random(4);
+    std::vector<Search> searches;
+    for (size_t from = 0; from + 2 * distance < kChanges; from += distance - distance / 8 + random() % (distance / 4))
+        searches.push_back(Search{from, plain.timeIndices[from + distance - distance / 8 + random() % (distance / 4)]});
+    size_t k = 0;
+    for (auto _ : state) {
+        const Search s = searches[k];
+        uint32_t timeIndex = 0;
+        benchmark::DoNotOptimize(store.FirstAtOrAbove(s.from, s.bound, guessed ? s.from + distance : s.from, timeIndex));
+        k = k + 1 < searches.size() ? k + 1 : 0;
+    }
+}
+BENCHMARK(FirstAtOrAboveFar)->ArgsProduct({{1000, 100000}, {0, 1}});
+
 // The same, forward, with the time index of the change found, then what the
 // column walk did before it had that: the search and a TimeIndex.
 void FirstAtOrAboveWithTime(benchmark::State& state)

@@ -154,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                    : in.ConsumeIntegralInRange<uint32_t>(0, last + 2);
         const size_t expected = ModelFirstAtOrAbove(changes, from, bound);
         uint32_t timeIndex = 0;
-        FUZZ_CHECK(store.FirstAtOrAbove(from, bound, timeIndex) == expected);
+        const size_t guess = in.ConsumeIntegralInRange<size_t>(0, changes.size() + 100);
+        FUZZ_CHECK(store.FirstAtOrAbove(from, bound, guess, timeIndex) == expected);
         FUZZ_CHECK(expected == changes.size() || timeIndex == changes[expected].timeIndex);
     }
     ChangeStore copy = store;

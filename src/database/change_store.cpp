@@ -504,7 +504,7 @@ void ChangeStore::Trim()
     values_.shrink_to_fit();
 }
 
-size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIndex) const
+size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound, size_t guess, uint32_t& timeIndex) const
 {
     if (from >= count_)
         return count_;
@@ -515,7 +515,8 @@ size_t ChangeStore::FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIn
     int64_t block = static_cast<int64_t>(from >> kBlockShift);
     if (block + 1 < blocks && baseBelow(block + 1)) {
         // Every change before the last block that starts below the bound is below it.
-        block = GallopSearch(block + 2, blocks, block + 2, baseBelow) - 1;
+        const int64_t guessed = static_cast<int64_t>(std::min(guess, size_t{count_}) >> kBlockShift);
+        block = GallopSearch(block + 2, blocks, std::max(guessed, block + 2), baseBelow) - 1;
         from = static_cast<size_t>(block) << kBlockShift;
     }
     const size_t first = static_cast<size_t>(block) << kBlockShift;

@@ -68,10 +68,17 @@ public:
     size_t FirstAtOrAbove(size_t from, uint32_t bound) const
     {
         uint32_t timeIndex;
-        return FirstAtOrAbove(from, bound, timeIndex);
+        return FirstAtOrAbove(from, bound, from, timeIndex);
     }
-    // The same, and the time index of the change found (unset when none is).
-    size_t FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIndex) const;
+    // The same, and the time index of the change found (unset when none is);
+    // the gallop over block starts sets out from `guess`'s block (say where
+    // the answer is predicted), so a good guess costs a probe or two however
+    // far the answer lies.
+    size_t FirstAtOrAbove(size_t from, uint32_t bound, uint32_t& timeIndex) const
+    {
+        return FirstAtOrAbove(from, bound, from, timeIndex);
+    }
+    size_t FirstAtOrAbove(size_t from, uint32_t bound, size_t guess, uint32_t& timeIndex) const;
 
     // A 1-bit store: change i's two-bit code (0, 1, x = 2, z = 3).
     int Code(size_t i) const { return (values_[i >> 2] >> (2 * (i & 3))) & 3; }

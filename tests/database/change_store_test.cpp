@@ -156,7 +156,7 @@ void ExpectHolds(const ChangeStore& store, const std::vector<Change>& changes)
 
 // FirstAtOrAbove, and the time index it finds, for every bound at, just below
 // and just above every change, from the start, from near the answer and from a
-// random place before it.
+// random place before it, with guesses good and bad.
 void ExpectSearches(const ChangeStore& store, const std::vector<Change>& changes)
 {
     std::mt19937_64 random(7);
@@ -175,10 +175,14 @@ void ExpectSearches(const ChangeStore& store, const std::vector<Change>& changes
         for (const size_t from : froms) {
             const size_t expected = ModelFirstAtOrAbove(changes, from, bound);
             ASSERT_EQ(store.FirstAtOrAbove(from, bound), expected) << "from " << from << ", bound " << bound;
-            uint32_t timeIndex = 0;
-            ASSERT_EQ(store.FirstAtOrAbove(from, bound, timeIndex), expected);
-            if (expected < changes.size()) {
-                ASSERT_EQ(timeIndex, changes[expected].timeIndex) << "from " << from << ", bound " << bound;
+            // Guessed right, far ahead, behind, and from nowhere near.
+            for (const size_t guess : {expected, expected + 700, expected > 700 ? expected - 700 : 0, size_t{0},
+                                       changes.size(), size_t{UINT32_MAX}}) {
+                uint32_t timeIndex = 0;
+                ASSERT_EQ(store.FirstAtOrAbove(from, bound, guess, timeIndex), expected) << "guess " << guess;
+                if (expected < changes.size()) {
+                    ASSERT_EQ(timeIndex, changes[expected].timeIndex) << "from " << from << ", bound " << bound;
+                }
             }
         }
     }
