@@ -87,7 +87,7 @@ public:
         } catch (const std::bad_alloc&) {
             return RanOutOfMemory();
         }
-        if (time < 0 || !MakeRoomForChanges(r, 1))
+        if (time < 0 || !MakeRoomForChanges(r, 1, static_cast<uint32_t>(time)))
             return -1;
         // Within the room just made: nothing below allocates or fails.
         fill(value, n);
@@ -103,18 +103,18 @@ public:
     int AppendBytesAt(int record, uint32_t timeIndex, const uint8_t* value)
     {
         SignalRecord& r = db_.records[record];
-        if (!HasRoomFor(r, 1) || !MakeRoomForChanges(r, 1))
+        if (!HasRoomFor(r, 1) || !MakeRoomForChanges(r, 1, timeIndex))
             return -1;
         r.Append(timeIndex, value);
         return 0;
     }
 
-    // Room for `extra` more changes of `r`, grown by the load's hint and
-    // counted against its budget; false (failure() Memory) when memory runs
-    // out, with nothing changed.
-    bool MakeRoomForChanges(SignalRecord& r, size_t extra)
+    // Room for `more` changes of `r` up to time index `lastTimeIndex`, grown
+    // by the load's hint and counted against its budget; false (failure()
+    // Memory) when memory runs out, with no change appended.
+    bool MakeRoomForChanges(SignalRecord& r, size_t more, uint32_t lastTimeIndex)
     {
-        if (growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + extra))
+        if (growth_.MakeRoomForChanges(r, more, lastTimeIndex))
             return true;
         RanOutOfMemory();
         return false;

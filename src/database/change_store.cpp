@@ -360,6 +360,23 @@ bool ChangeStore::Reopen()
     return true;
 }
 
+void ChangeStore::AppendStagedValue(const uint8_t* packed, size_t staged)
+{
+    if (two_state::IsTwoState(packed, valueBytes_)) {
+        two_state::Pack(packed, valueBytes_, values_.grow_by(TwoStateBytes()));
+    } else {
+        values_.append(packed, packed + valueBytes_);
+        stagedMask_ |= uint64_t{1} << staged;
+    }
+}
+
+void ChangeStore::AppendInRoom(uint32_t timeIndex, const uint8_t* packed, size_t staged)
+{
+    std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
+    AppendStagedValue(packed, staged);
+    ++count_;
+}
+
 bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
 {
     if (count_ >= kMaxChanges)
@@ -397,12 +414,7 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
             values_.resize(values_.size() + sizeof(uint64_t));  // the mask, written when the block closes
             stagedMask_ = 0;
         }
-        if (twoState) {
-            two_state::Pack(packed, valueBytes_, values_.grow_by(valueBytes));
-        } else {
-            values_.append(packed, packed + valueBytes_);
-            stagedMask_ |= uint64_t{1} << staged;
-        }
+        AppendStagedValue(packed, staged);
     }
     ++count_;
     if (staged + 1 == kBlockChanges)

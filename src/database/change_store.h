@@ -104,15 +104,21 @@ public:
     {
         const size_t staged = count_ - codedCount_;
         const size_t stagedRoom = (timeWords_.size() - StagedWord()) * 2;  // time indices the staged words hold
-        if (count_ != codedCount_ && staged < kBlockChanges - 1 && staged < stagedRoom && !HasValueBlocks() &&
-            (!codes_ || count_ / 4 < values_.size())) {
-            // The common case: room for the time index, and for the code in
-            // the bytes a block's codes take.
-            std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
-            if (codes_)
-                values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
-            ++count_;
-            return true;
+        if (count_ != codedCount_ && staged < kBlockChanges - 1 && staged < stagedRoom) {
+            // The common cases: room for the time index inside the staged
+            // block, and for the code in the bytes a block's codes take or
+            // for the value in the room the values have.
+            if (!HasValueBlocks() && (!codes_ || count_ / 4 < values_.size())) {
+                std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
+                if (codes_)
+                    values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+                ++count_;
+                return true;
+            }
+            if (HasValueBlocks() && values_.capacity() - values_.size() >= static_cast<size_t>(valueBytes_)) {
+                AppendInRoom(timeIndex, packed, staged);
+                return true;
+            }
         }
         return AppendSlow(timeIndex, packed);
     }
@@ -269,6 +275,13 @@ private:
     static int BitWidth(uint64_t x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
 
     bool AppendSlow(uint32_t timeIndex, const uint8_t* packed);
+    // Appends the value of staged change `staged` of a wider signal's block,
+    // in the room values_ has: one bit per digit without x or z, else packed
+    // and marked in the block's mask.
+    void AppendStagedValue(const uint8_t* packed, size_t staged);
+    // Appends a wider signal's change as staged change `staged`, inside the
+    // staged block and the room its time and value need.
+    void AppendInRoom(uint32_t timeIndex, const uint8_t* packed, size_t staged);
     // Turns a coded partial last block back into a staged one; false (nothing
     // changed) when memory runs out.
     bool Reopen();

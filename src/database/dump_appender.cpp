@@ -64,10 +64,11 @@ bool DumpAppender::FlushSlot(size_t record)
     SignalRecord& r = db_.records[record];
     if (!appender_.HasRoomFor(r, count))
         return false;
-    if (!growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + count))
+    const uint32_t* times = &staging_[slot.at];
+    if (!growth_.MakeRoomForChanges(r, count, times[count - 1]))
         throw std::bad_alloc();
     uint8_t* values = ValuesOf(slot);
-    r.AppendRun(&staging_[slot.at], 0, values, count);
+    r.AppendRun(times, 0, values, count);
     std::memset(values, 0, count * slot.bytes);
     slot.fill = 0;
     return true;

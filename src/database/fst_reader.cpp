@@ -397,6 +397,8 @@ struct FstChanges::Pass final : FstChangeSink {
         const size_t newTimes = chunk.times.size() - (continues ? 1 : 0);
         if (static_cast<int64_t>(db.times.size() + newTimes) > db.loadLimits.timeStamps)
             return false;
+        const size_t timesBefore = db.times.size();
+        const uint32_t first = static_cast<uint32_t>(timesBefore - (continues ? 1 : 0));
         try {
             for (const FstColumn& column : chunk.columns) {
                 const Net& net = nets[column.slot];
@@ -409,20 +411,19 @@ struct FstChanges::Pass final : FstChangeSink {
                     if (!Sound(net, column.values + i * net.valueBytes, net.valueBytes))
                         return false;
                 }
-                if (!growth.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + changes))
+                if (!growth.MakeRoomForChanges(r, changes, first + column.timeIndices.back()))
                     return false;
             }
             growth.MakeRoom(db.times, newTimes);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        // Within the room just made: nothing below allocates or throws.
-        const uint32_t first = static_cast<uint32_t>(db.times.size() - (continues ? 1 : 0));
+        // Within the room just made: nothing below allocates or fails.
         db.times.insert(db.times.end(), chunk.times.begin() + (continues ? 1 : 0), chunk.times.end());
         for (const FstColumn& column : chunk.columns) {
             Net& net = nets[column.slot];
-            SignalRecord& r = db.records[net.record];
-            r.AppendRun(column.timeIndices.data(), first, column.values, column.timeIndices.size());
+            db.records[net.record].AppendRun(column.timeIndices.data(), first, column.values,
+                                             column.timeIndices.size());
             net.lastTime = chunk.times[column.timeIndices.back()];
         }
         db.currentTime = static_cast<int64_t>(chunk.times.back());
@@ -503,18 +504,20 @@ struct FstChanges::Pass final : FstChangeSink {
         // A guess that would pass the load's memory budget is left out: the
         // tables may never need that much.
         size_t bytes = (sized(db.times.size() - timesBefore) - (db.times.size() - timesBefore)) * sizeof(int64_t);
-        for (const Net& net : nets) {
-            const size_t changes = static_cast<size_t>(db.records[net.record].transitionCount());
-            bytes += (sized(changes) - changes) * (sizeof(uint32_t) + net.valueBytes);
-        }
+        // A record's changes so far tell what its later ones take.
+        for (const Net& net : nets)
+            bytes += static_cast<size_t>(static_cast<double>(db.records[net.record].BytesHeld()) * (factor - 1.0));
+        // The last time index the tables are sized for.
+        const size_t times = std::min<size_t>(timesBefore + sized(db.times.size() - timesBefore), UINT32_MAX);
         try {
             if (budget.Left() < static_cast<int64_t>(bytes))
                 return;
             for (const Net& net : nets) {
                 SignalRecord& r = db.records[net.record];
-                growth.ReserveChanges(r, sized(static_cast<size_t>(r.transitionCount())));
+                const size_t changes = static_cast<size_t>(r.transitionCount());
+                growth.ReserveChanges(r, sized(changes) - changes, static_cast<uint32_t>(times - 1));
             }
-            growth.Reserve(db.times, timesBefore + sized(db.times.size() - timesBefore));
+            growth.Reserve(db.times, times);
         } catch (const std::bad_alloc&) {
         }
     }

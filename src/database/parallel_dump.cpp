@@ -362,10 +362,10 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // that all threads wait for.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
     const double factor = std::max(hint, 1.125);
+    const uint32_t lastTimeIndex = static_cast<uint32_t>(db_.times.size() - 1);
     for (size_t i = 0; i < touched; ++i) {
         SignalRecord& r = db_.records[store.touched[i]];
-        const size_t wanted = static_cast<size_t>(r.transitionCount()) + store.firstChange[i + 1] - store.firstChange[i];
-        if (!growth_.ReserveChanges(r, wanted, factor)) {
+        if (!growth_.ReserveChanges(r, store.firstChange[i + 1] - store.firstChange[i], lastTimeIndex, factor)) {
             db_.times.resize(timesBefore);
             return false;
         }

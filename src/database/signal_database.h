@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "database/change_source.h"
-#include "database/growing_table.h"
+#include "database/change_store.h"
 #include "database/id_bucket_table.h"
 #include "database/load_limits.h"
 #include "database/load_split.h"
@@ -34,21 +33,22 @@ struct HierNode {
 
 // One distinct identifier code and its value changes in time order. Change i
 // has a time index, TimeIndex(i), into SignalDatabase::times and, in a record
-// of bits, a packed value of ValueBytes() bytes; a change costs those bytes
-// and its time index, with no allocation per change. Everything that reads or
-// writes changes goes through the members below, so how they are held is this
-// record's own business.
+// of bits, a packed value of ValueBytes() bytes. The changes are held in a
+// ChangeStore, about a byte of time and a bit per digit of value each, read
+// in constant time; everything that reads or writes them goes through the
+// members below, so how they are held is this record's own business.
 //
 // Real and string variables keep their values as text instead, apart from the
 // bits: such a record has no value bytes (ValueBytes() is 0, as for width 0),
 // and `texts` names its TextColumn, where change i's text lies.
 //
-// A 1-bit record of bits keeps `steps` over its complete blocks of changes:
-// a single change appended extends it at once, a reader calls SummarizeSteps
-// when its appends are done.
+// A 1-bit record of bits keeps the code of digit 0 alone (nothing shows the
+// digits a file writes beyond the width), and `steps` over its complete
+// blocks of changes: a single change appended extends it at once, a reader
+// calls SummarizeSteps when its appends are done.
 struct SignalRecord {
     SignalRecord() = default;
-    explicit SignalRecord(int bits) : width(bits) {}
+    explicit SignalRecord(int bits) : width(bits), changes_(bits) {}
 
     std::string code;
     int width = 0;
@@ -59,87 +59,73 @@ struct SignalRecord {
     int ValueBytes() const { return texts < 0 ? PackedByteCount(width) : 0; }
     bool HasStepSummary() const { return width == 1 && texts < 0; }
 
-    int transitionCount() const { return static_cast<int>(timeIndices_.size()); }
-    uint32_t TimeIndex(size_t i) const { return timeIndices_[i]; }
-    // The two-bit code (0, 1, x = 2, z = 3) of change i of a record of one
-    // value byte.
-    int Code(size_t i) const { return values_[i] & 3; }
+    int transitionCount() const { return static_cast<int>(changes_.size()); }
+    uint32_t TimeIndex(size_t i) const { return changes_.TimeIndex(i); }
+    // The first change in [from, transitionCount()) whose time index is at
+    // least `bound`; transitionCount() when none is. Costs the logarithm of
+    // how far on it lies.
+    size_t FirstAtOrAbove(size_t from, uint32_t bound) const { return changes_.FirstAtOrAbove(from, bound); }
+    // The same, searched out from `guess` (where the answer is expected), and
+    // the time index of the change found, unset when none is.
+    size_t FirstAtOrAbove(size_t from, uint32_t bound, size_t guess, uint32_t& timeIndex) const
+    {
+        return changes_.FirstAtOrAbove(from, bound, guess, timeIndex);
+    }
+    // The two-bit code (0, 1, x = 2, z = 3) of change i of a 1-bit record of
+    // bits.
+    int Code(size_t i) const { return changes_.Code(i); }
     // Change i's value: a view of what the record holds, or of `scratch`,
     // which it then fills.
-    PackedValue ValueAt(size_t i, std::vector<uint8_t>& /*scratch*/) const
-    {
-        const size_t n = static_cast<size_t>(ValueBytes());
-        return PackedValue{values_.data() + i * n, static_cast<int>(n)};
-    }
-    // The codes of changes [from, from + n) of a record of one value byte,
-    // a byte each, into `out`.
-    void CodesOf(size_t from, size_t n, uint8_t* out) const;
-    // Asks memory early for what reading change i reads: its time index
-    // and value, or its time index alone.
-    void Prefetch(size_t i) const
-    {
-        PrefetchTimeIndex(i);
-        __builtin_prefetch(values_.data() + i * static_cast<size_t>(ValueBytes()));
-    }
-    void PrefetchTimeIndex(size_t i) const { __builtin_prefetch(timeIndices_.data() + i); }
+    PackedValue ValueAt(size_t i, std::vector<uint8_t>& scratch) const { return changes_.ValueAt(i, scratch); }
+    // The codes of changes [from, from + n) of a 1-bit record of bits, a byte
+    // each, into `out`.
+    void CodesOf(size_t from, size_t n, uint8_t* out) const { changes_.CodesOf(from, n, out); }
+    // Asks memory early for what reading change i reads.
+    void Prefetch(size_t i) const { changes_.Prefetch(i); }
+    // Asks memory early for the rest of what reading change i reads; it
+    // reads what Prefetch(i) asked for, so it comes a step after that.
+    void PrefetchBits(size_t i) const { changes_.PrefetchBits(i); }
 
     // Appends a change at `timeIndex`, no smaller than the last one's, whose
     // value is the ValueBytes() bytes at `packed`. False, with nothing kept,
-    // when memory runs out.
-    bool Append(uint32_t timeIndex, const uint8_t* packed)
-    {
-        const size_t count = timeIndices_.size();
-        try {
-            timeIndices_.push_back(timeIndex);
-            values_.append(packed, packed + ValueBytes());
-        } catch (const std::bad_alloc&) {
-            timeIndices_.resize(count);
-            return false;
-        }
-        return true;
-    }
+    // when memory or the record's room for changes runs out.
+    bool Append(uint32_t timeIndex, const uint8_t* packed) { return changes_.Append(timeIndex, packed); }
     // Appends `n` changes: change k at time index timeIndices[k] + timeOffset
     // (in 32-bit arithmetic), with the value at packed + k * ValueBytes().
-    bool AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n);
-    // Room for `changes` changes in all; when there is less, room for about
-    // `changes * growth`. After it, appending up to that many changes
-    // allocates nothing and cannot fail. False when memory runs out.
-    bool Reserve(size_t changes, double growth = 1.0)
+    // False, with none of them kept, as Append.
+    bool AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n)
     {
-        const size_t n = static_cast<size_t>(ValueBytes());
-        if (timeIndices_.capacity() >= changes && values_.capacity() >= changes * n)
-            return true;
-        return Grow(changes, growth);
+        return changes_.AppendRun(timeIndices, timeOffset, packed, n);
     }
-    // Gives back the room kept for growth, unless it is little.
-    void Trim();
+    // Room for `more` changes whose time indices reach `lastTimeIndex` at
+    // most: appending them then allocates nothing and cannot fail. Where the
+    // room is not there, the record grows by `growth` times at least. False
+    // when memory runs out.
+    bool Reserve(size_t more, uint32_t lastTimeIndex, double growth = 1.0)
+    {
+        return changes_.HasRoomFor(more, lastTimeIndex) || changes_.Reserve(more, lastTimeIndex, growth);
+    }
+    // Keeps the first n changes; needs no memory.
+    void Truncate(size_t n) { changes_.Truncate(n); }
+    // Gives back the room kept for growth, once a load is done.
+    void Trim() { changes_.Trim(); }
     // Heap bytes held for the changes.
-    size_t BytesHeld() const { return timeIndices_.capacity() * sizeof(uint32_t) + values_.capacity(); }
+    size_t BytesHeld() const { return changes_.BytesHeld(); }
     // Whether the two hold the same changes.
-    bool SameChanges(const SignalRecord& other) const
-    {
-        return timeIndices_ == other.timeIndices_ && values_ == other.values_;
-    }
+    bool SameChanges(const SignalRecord& other) const { return changes_ == other.changes_; }
 
     void SummarizeSteps()
     {
         if (HasStepSummary())
-            steps.Extend(timeIndices_.size(), [this](size_t from, size_t n, uint8_t* out) { CodesOf(from, n, out); });
+            steps.Extend(changes_.size(), [this](size_t from, size_t n, uint8_t* out) { CodesOf(from, n, out); });
     }
     // Keeps its values as text in SignalDatabase::texts[column] from now
-    // on, which holds the texts of its changes so far.
-    void KeepTextIn(int column)
-    {
-        texts = column;
-        values_ = {};
-        steps.Clear();
-    }
+    // on, which holds the texts of its changes so far; false, with nothing
+    // changed, when memory runs out.
+    bool KeepTextIn(int column);
 
 private:
-    bool Grow(size_t changes, double growth);
-
-    GrowingTable<uint32_t> timeIndices_;
-    GrowingTable<uint8_t> values_;
+    ChangeStore changes_;
 };
 
 // The texts of one record's changes, all in one buffer: change i is
@@ -161,7 +147,7 @@ struct TextColumn {
 // A design holds millions of nodes and records: their sizes are part of the
 // memory and speed budget.
 static_assert(sizeof(HierNode) == 56);
-static_assert(sizeof(SignalRecord) == 112);
+static_assert(sizeof(SignalRecord) == 168);
 
 // Called while loading with the progress in percent; the result is ignored.
 using ProgressCallback = int (*)(int percent);

@@ -43,20 +43,21 @@ struct TableGrowth {
         Grew((table.capacity() - before) * sizeof(typename Table::value_type));
     }
 
-    // Room for `changes` changes in all in `record`, grown by the hint when
-    // it has less, counted against the budget; false when memory runs out.
+    // Room in `record` for `more` changes up to time index `lastTimeIndex`,
+    // grown by the hint when it has less, counted against the budget; false
+    // when memory runs out.
     template <typename Record>
-    bool MakeRoomForChanges(Record& record, size_t changes) const
+    bool MakeRoomForChanges(Record& record, size_t more, uint32_t lastTimeIndex) const
     {
-        return ReserveChanges(record, changes, std::clamp(hint, 1.125, 4.0));
+        return ReserveChanges(record, more, lastTimeIndex, std::clamp(hint, 1.125, 4.0));
     }
 
-    // record.Reserve(changes, growth), counted against the budget.
+    // record.Reserve(more, lastTimeIndex, growth), counted against the budget.
     template <typename Record>
-    bool ReserveChanges(Record& record, size_t changes, double growth = 1.0) const
+    bool ReserveChanges(Record& record, size_t more, uint32_t lastTimeIndex, double growth = 1.0) const
     {
         const size_t before = record.BytesHeld();
-        const bool made = record.Reserve(changes, growth);
+        const bool made = record.Reserve(more, lastTimeIndex, growth);
         Grew(record.BytesHeld() - before);
         return made;
     }

@@ -128,7 +128,10 @@ int SignalDatabase::SetTextValued(int record)
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    r.KeepTextIn(static_cast<int>(texts.size()) - 1);
+    if (!r.KeepTextIn(static_cast<int>(texts.size()) - 1)) {
+        texts.pop_back();
+        return -1;
+    }
     return 0;
 }
 
@@ -159,7 +162,7 @@ int ChangeAppender::AppendText(int record, SignalDatabase::Written kind, std::st
         if (column.bytes.size() > UINT32_MAX)
             throw std::bad_alloc();
         growth_.MakeRoom(column.ends, 1);
-        if (!growth_.MakeRoomForChanges(r, static_cast<size_t>(r.transitionCount()) + 1))
+        if (!growth_.MakeRoomForChanges(r, 1, static_cast<uint32_t>(time)))
             throw std::bad_alloc();
         column.ends.push_back(static_cast<uint32_t>(column.bytes.size()));
         // A record of text keeps no value bytes.

@@ -260,7 +260,13 @@ struct Loader {
             range.quietBeforeLine = resume.quietBeforeLine;
             tokens = TokenStream(source, db.progress, &growth.hint, range);
         }
-        return dump.Run() ? 0 : -1;
+        if (!dump.Run())
+            return -1;
+        // The budget measures the process after every few megabytes its
+        // tables grow by; a load that held less growth than that is measured
+        // once here.
+        growth.CheckBudget();
+        return 0;
     }
 
     // Threads for the rest of the dump: 0 when it is read here.

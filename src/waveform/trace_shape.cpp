@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "database/gallop_search.h"
 #include "database/signal_database.h"
 #include "waveform/column_grid.h"
 #include "waveform/time_axis.h"
@@ -262,10 +261,9 @@ private:
 };
 
 // Visits one net's transitions column by column: the transitions that fall into
-// one column form one index range, whose end is found by a search over the
-// record's ascending time indices for the grid's index of the column's end.
-// The search starts where the previous column's length predicts, so evenly
-// spread changes cost a couple of probes per column.
+// one column form one index range, whose end is the record's first change at
+// or above the grid's index of the column's end, found by a search forward
+// from the column's start that costs the logarithm of the column's changes.
 class ColumnWalk {
 public:
     ColumnWalk(const SignalRecord& record, ColumnGrid& grid)
@@ -273,25 +271,32 @@ public:
     {
     }
 
-    int Column(int i) const { return grid_.Column(Index(i)); }
+    int Column(int i)
+    {
+        Visit(i, Index(i));
+        return grid_.Column(startIndex_);
+    }
 
     // Column of `next`, the first change after those of `column`: the one
     // after `column` unless it ends before `next`, as in a record that
     // changes more often than there are columns.
     int ColumnOf(int next, int column)
     {
-        const uint32_t index = Index(next);
-        return index < grid_.FirstIndexBeyond(column + 1, Index(next - 1)) ? column + 1 : grid_.Column(index);
+        Visit(next, next == found_ ? foundIndex_ : Index(next));
+        return startIndex_ < grid_.FirstIndexBeyond(column + 1, bound_) ? column + 1 : grid_.Column(startIndex_);
     }
 
-    // First index after i (which lies in `column`) whose column is greater.
+    // First index after i (which lies in `column`) whose column is greater,
+    // searched from where a column as long as the one before would end; the
+    // search gives the time index of what it finds, which the next column
+    // starts with.
     int NextColumnStart(int i, int column)
     {
-        const uint32_t bound = grid_.FirstIndexBeyond(column, Index(i));
-        const int guess = static_cast<int>(std::min<int64_t>(int64_t{i} + predicted_, count_));
-        const int next = static_cast<int>(GallopSearch(i + 1, count_, guess, [&](int64_t k) {
-            return Index(static_cast<int>(k)) < bound;
-        }));
+        bound_ = grid_.FirstIndexBeyond(column, i == start_ ? startIndex_ : Index(i));
+        const size_t from = static_cast<size_t>(i) + 1;
+        const size_t guess = from + static_cast<size_t>(predicted_) - 1;
+        const int next = static_cast<int>(record_.FirstAtOrAbove(from, bound_, guess, foundIndex_));
+        found_ = next < count_ ? next : -1;
         predicted_ = next - i;
         return next;
     }
@@ -305,11 +310,26 @@ public:
 
 private:
     uint32_t Index(int i) const { return record_.TimeIndex(static_cast<size_t>(i)); }
+    // Change i starts a column, at time index `index`: reading a change's
+    // time index costs a search in its block, so the column's next search
+    // takes it from here.
+    void Visit(int i, uint32_t index)
+    {
+        start_ = i;
+        startIndex_ = index;
+    }
 
     const SignalRecord& record_;
     ColumnGrid& grid_;
     int count_;
     int predicted_ = 1;
+    int start_ = -1;           // the change the column being walked starts with
+    uint32_t startIndex_ = 0;  // its time index
+    int found_ = -1;           // the change the last search found, -1 for none
+    uint32_t foundIndex_ = 0;  // its time index
+    // The grid's first index beyond the column last searched: the next
+    // column's search starts there.
+    uint32_t bound_ = 0;
 };
 
 // A record's step summaries, each level's blocks reached straight from a
@@ -496,9 +516,11 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
         const int next = std::min(walk.NextColumnStart(i, x), end);
         // A column holding many changes reads its time index, its last value
         // and its leaf summary far from the column before; asking for them two
-        // columns early hides the wait.
+        // columns early hides the wait, the block's header a column before
+        // its bits, which are found through it.
         const int ahead = walk.PredictedEnd(next, 2);
-        record.Prefetch(static_cast<size_t>(ahead));
+        record.Prefetch(static_cast<size_t>(walk.PredictedEnd(next, 3)));
+        record.PrefetchBits(static_cast<size_t>(ahead));
         if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
             __builtin_prefetch(leaf);
         before = FeedOneBitColumn(record, summary, verticals, x, i, next - 1, before, writer);
@@ -539,8 +561,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
         const int nextStart = walk.NextColumnStart(i, x);
-        // As for 1-bit nets; a box's value is read only where it is labelled.
-        record.PrefetchTimeIndex(static_cast<size_t>(walk.PredictedEnd(nextStart, 2)));
+        record.Prefetch(static_cast<size_t>(walk.PredictedEnd(nextStart, 2)));
         const int nextX = nextStart < count ? walk.ColumnOf(nextStart, x) : 0;
         const int last = std::min(nextStart, end) - 1;
         if (last > i)

@@ -426,8 +426,8 @@ TEST(FstReader, PassStoppedByALoadLimitKeepsTheChangesBeforeIt)
 
 TEST(FstReader, PassFailsOncePastTheLoadMemoryBudget)
 {
-    // A net of 2^20 bits: each of its 100 changes takes 256 KiB, 25 MiB in
-    // all, over two blocks.
+    // A net of 2^20 bits: each of its 100 changes holds x, so it takes
+    // 256 KiB, 25 MiB in all, over two blocks.
     const std::string path = TempPath("wide.fst");
     constexpr int kWidth = 1 << 20;
     {
@@ -436,7 +436,7 @@ TEST(FstReader, PassFailsOncePastTheLoadMemoryBudget)
         fstWriterSetScope(writer, FST_ST_VCD_MODULE, "top", nullptr);
         const fstHandle wide = fstWriterCreateVar(writer, FST_VT_VCD_WIRE, FST_VD_IMPLICIT, kWidth, "wide", 0);
         fstWriterSetUpscope(writer);
-        std::string value(kWidth, '0');
+        std::string value(kWidth, 'x');
         for (uint64_t t = 0; t < 100; ++t) {
             fstWriterEmitTimeChange(writer, t);
             if (t == 50)

@@ -213,8 +213,8 @@ TEST(LoadMemoryBudget, LoadFailsOncePastItsBudget)
     const BudgetCase cases[] = {
         {"wide", 64 << 20, 1, false},
         {"wide", 64 << 20, 4, false},
-        {"dense", 32 << 20, 1, false},
-        {"dense", 32 << 20, 4, false},
+        {"dense", 4 << 20, 1, false},
+        {"dense", 4 << 20, 4, false},
         {"dense", int64_t{2} << 30, 1, true},
         {"dense", int64_t{2} << 30, 4, true},
     };
