@@ -356,12 +356,15 @@ bool ParallelDump::Merge(const Chunk& chunk)
         return false;
     // Room for the chunk is made here, on the calling thread, so that the
     // records' blocks come from its heap; appending needs no memory then. A
-    // record grows by what the rest of the file is expected to bring, from
-    // its first chunk on, so that most records get room once: every further
-    // reservation copies a small table or moves a mapped one, on the merge
-    // that all threads wait for.
+    // record grows by what the rest of the file is expected to bring, so that
+    // most records get room a few times only: every further reservation
+    // copies a small table or moves a mapped one, on the merge that all
+    // threads wait for. Room is reserved for values with x and z, so it is
+    // at most 16 times what the record holds: room for the whole file from
+    // the first chunk on would stand at the peak of the load beside the
+    // chunks in flight.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
-    const double factor = std::max(hint, 1.125);
+    const double factor = std::clamp(hint, 1.125, 16.0);
     const uint32_t lastTimeIndex = static_cast<uint32_t>(db_.times.size() - 1);
     for (size_t i = 0; i < touched; ++i) {
         SignalRecord& r = db_.records[store.touched[i]];
