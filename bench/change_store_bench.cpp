@@ -254,31 +254,35 @@ void ValueAtRandom(benchmark::State& state)
 }
 BENCHMARK(ValueAtRandom)->Arg(1)->Arg(32)->Arg(128);
 
-// A record's time indices in pieces of 4096, next to copying them from the
-// plain table.
+// Reads all kChanges of a record through `read(from, n, out)` in pieces of
+// 4096, counting the changes read.
+template <typename Entry, typename Read>
+void ReadInPieces(benchmark::State& state, Read read)
+{
+    std::vector<Entry> piece(4096);
+    for (auto _ : state) {
+        for (size_t from = 0; from < kChanges; from += piece.size())
+            read(from, piece.size(), piece.data());
+        benchmark::DoNotOptimize(piece.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+
+// A record's time indices in pieces, next to copying them from the plain
+// table.
 void TimesOf(benchmark::State& state)
 {
     const ChangeStore store = MakeStore(kSpread, 1, kChanges);
-    std::vector<uint32_t> times(4096);
-    for (auto _ : state) {
-        for (size_t from = 0; from < kChanges; from += times.size())
-            store.TimesOf(from, times.size(), times.data());
-        benchmark::DoNotOptimize(times.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+    ReadInPieces<uint32_t>(state, [&](size_t from, size_t n, uint32_t* out) { store.TimesOf(from, n, out); });
 }
 BENCHMARK(TimesOf);
 
 void PlainTimesOf(benchmark::State& state)
 {
     const Plain plain = MakePlain(kSpread, 1, kChanges);
-    std::vector<uint32_t> times(4096);
-    for (auto _ : state) {
-        for (size_t from = 0; from < kChanges; from += times.size())
-            std::memcpy(times.data(), plain.timeIndices.data() + from, times.size() * 4);
-        benchmark::DoNotOptimize(times.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+    ReadInPieces<uint32_t>(state, [&](size_t from, size_t n, uint32_t* out) {
+        std::memcpy(out, plain.timeIndices.data() + from, n * 4);
+    });
 }
 BENCHMARK(PlainTimesOf);
 
@@ -298,18 +302,12 @@ void TimesOfPairNear(benchmark::State& state)
 }
 BENCHMARK(TimesOfPairNear);
 
-// A 1-bit record's codes one byte a change, in pieces of 4096, as the step
-// summary is built; the plain table holds them so.
+// A 1-bit record's codes one byte a change, in pieces, as the step summary
+// is built; the plain table holds them so.
 void CodesOf(benchmark::State& state)
 {
     const ChangeStore store = MakeStore(kSpread, 1, kChanges);
-    std::vector<uint8_t> codes(4096);
-    for (auto _ : state) {
-        for (size_t from = 0; from < kChanges; from += codes.size())
-            store.CodesOf(from, codes.size(), codes.data());
-        benchmark::DoNotOptimize(codes.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+    ReadInPieces<uint8_t>(state, [&](size_t from, size_t n, uint8_t* out) { store.CodesOf(from, n, out); });
 }
 BENCHMARK(CodesOf);
 
