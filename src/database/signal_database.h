@@ -62,11 +62,10 @@ struct SignalRecord {
     int transitionCount() const { return static_cast<int>(changes_.size()); }
     uint32_t TimeIndex(size_t i) const { return changes_.TimeIndex(i); }
     // The first change in [from, transitionCount()) whose time index is at
-    // least `bound`; transitionCount() when none is. Costs the logarithm of
-    // how far on it lies.
-    size_t FirstAtOrAbove(size_t from, uint32_t bound) const { return changes_.FirstAtOrAbove(from, bound); }
-    // The same, searched out from `guess` (where the answer is expected), and
-    // the time index of the change found, unset when none is.
+    // least `bound`, transitionCount() when none is, searched out from
+    // `guess` (where the answer is expected) at the cost of the logarithm of
+    // how far from it the answer lies; and the time index of the change
+    // found, unset when none is.
     size_t FirstAtOrAbove(size_t from, uint32_t bound, size_t guess, uint32_t& timeIndex) const
     {
         return changes_.FirstAtOrAbove(from, bound, guess, timeIndex);

@@ -28,7 +28,7 @@ struct TableGrowth {
     template <typename Table>
     [[gnu::noinline]] void Grow(Table& table, size_t extra) const
     {
-        const double factor = std::clamp(hint, 1.125, 4.0);
+        const double factor = Factor();
         const size_t wanted = table.size() + extra;
         const size_t grown = static_cast<size_t>(static_cast<double>(table.size()) * factor) + 16;
         Reserve(table, grown > wanted ? grown : wanted);
@@ -49,7 +49,7 @@ struct TableGrowth {
     template <typename Record>
     bool MakeRoomForChanges(Record& record, size_t more, uint32_t lastTimeIndex) const
     {
-        return ReserveChanges(record, more, lastTimeIndex, std::clamp(hint, 1.125, 4.0));
+        return ReserveChanges(record, more, lastTimeIndex, Factor());
     }
 
     // record.Reserve(more, lastTimeIndex, growth), counted against the budget.
@@ -61,6 +61,10 @@ struct TableGrowth {
         Grew(record.BytesHeld() - before);
         return made;
     }
+
+    // How many times its size a table grows to: the hint, taken between
+    // 1.125 and 4.
+    double Factor() const { return std::clamp(hint, 1.125, 4.0); }
 
     // The load's tables grew by `bytes` (throws LoadMemoryExhausted past the
     // budget).
