@@ -633,6 +633,15 @@ void ChangeStore::PrefetchBits(size_t i) const
         __builtin_prefetch(values_.data() + CodedValuesAt(block));
 }
 
+void ChangeStore::PrefetchAppendRoom() const
+{
+    const uint8_t* staged = StagedBytes();
+    __builtin_prefetch(staged, 1);
+    __builtin_prefetch(staged + 4 * (count_ - codedCount_), 1);
+    __builtin_prefetch(blocks_.data() + blocks_.size(), 1);
+    __builtin_prefetch(values_.data() + (codes_ ? count_ / 4 : values_.size()), 1);
+}
+
 bool ChangeStore::operator==(const ChangeStore& other) const
 {
     if (valueBytes_ != other.valueBytes_ || codes_ != other.codes_ || count_ != other.count_)

@@ -96,6 +96,18 @@ public:
     // header: after Prefetch(i) has brought it, say a step later.
     void PrefetchBits(size_t i) const;
 
+    // Asks for what an append reads, in two steps some time apart: the
+    // store itself, then (reading it) the staged block, where the values
+    // end and where the next block's header goes.
+    void PrefetchForAppend() const
+    {
+        const char* self = reinterpret_cast<const char*>(this);
+        for (size_t at = 0; at < sizeof *this; at += 64)
+            __builtin_prefetch(self + at);
+        __builtin_prefetch(self + sizeof *this - 1);
+    }
+    void PrefetchAppendRoom() const;
+
     // Appends a change at `timeIndex`, no smaller than the last one's, with
     // the value of valueBytes() packed bytes (of which a 1-bit store keeps
     // the code of digit 0). False when memory or the store's offsets run out;

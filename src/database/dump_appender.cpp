@@ -48,10 +48,26 @@ bool DumpAppender::FlushStaged()
 {
     // Whoever reads on from here may add times of its own.
     timeIndex_ = -1;
+    queue_.fill(-1);
     for (size_t r = 0; r < slots_.size(); ++r) {
         if (!FlushSlot(r))
             return false;
     }
+    return true;
+}
+
+bool DumpAppender::Queue(int record)
+{
+    int& oldest = queue_[queued_ % kQueued];
+    if (oldest >= 0 && !FlushSlot(static_cast<size_t>(oldest)))
+        return false;
+    oldest = record;
+    db_.records[record].PrefetchForAppend();
+    // The record queued before this one has come: now where its changes go.
+    const int previous = queue_[(queued_ + kQueued - 1) % kQueued];
+    if (previous >= 0)
+        db_.records[previous].PrefetchAppendRoom();
+    ++queued_;
     return true;
 }
 

@@ -7,7 +7,10 @@
 // into the record a slot at a time: appending each at once scatters the
 // writes over thousands of growing tables, and the cache and TLB misses of
 // that cost more than reading the file. A slot keeps its time indices and
-// then its value bytes, as a run the record appends at once.
+// then its value bytes, as a run the record appends at once. A full slot
+// waits a few slots' time before it moves, while the cache lines of its
+// record come: each visit to a record would otherwise wait for them.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +26,10 @@ namespace vcd {
 
 class DumpAppender {
 public:
-    DumpAppender(SignalDatabase& db, const TableGrowth& growth) : db_(db), growth_(growth), appender_(db, growth) {}
+    DumpAppender(SignalDatabase& db, const TableGrowth& growth) : db_(db), growth_(growth), appender_(db, growth)
+    {
+        queue_.fill(-1);
+    }
 
     // Sizes the slots for the records declared; before the first change.
     void StartStaging();
@@ -42,11 +48,11 @@ public:
         Slot& slot = slots_[record];
         if (slot.bytes == 0)
             return AppendCell(record, cell);
-        uint8_t* value = Stage(slot);
+        uint8_t* value = Stage(record, slot);
         if (value == nullptr)
             return false;
         value[0] = static_cast<uint8_t>(cell);
-        return ++slot.fill < slotSize_ || FlushSlot(record);
+        return ++slot.fill < slotSize_ || Queue(record);
     }
 
     bool Vector(int record, std::string_view digits)
@@ -57,11 +63,11 @@ public:
                 return AppendText(record, SignalDatabase::Written::Digits, digits);
             return appender_.AppendDigits(record, digits) == 0;
         }
-        uint8_t* value = Stage(slot);
+        uint8_t* value = Stage(record, slot);
         if (value == nullptr)
             return false;
         PackDigits(digits, db_.records[record].width, value, slot.bytes);
-        return ++slot.fill < slotSize_ || FlushSlot(record);
+        return ++slot.fill < slotSize_ || Queue(record);
     }
 
     bool Real(int record, std::string_view number) { return AppendText(record, SignalDatabase::Written::Real, number); }
@@ -84,12 +90,14 @@ private:
         uint8_t bytes = 0;  // value bytes of a staged record; 0 when not staged
     };
 
-    // Logs a change of `slot` at the current time; the room for its value
-    // bytes, zeroed, which the caller fills, or null when the times are full.
-    // A slot's room is zeroed all at once when it is emptied, rather than a
-    // change at a time.
-    uint8_t* Stage(const Slot& slot)
+    // Logs a change of `record`'s `slot` at the current time; the room for
+    // its value bytes, zeroed, which the caller fills, or null when the times
+    // are full or the record cannot take its slot's changes. A slot's room is
+    // zeroed all at once when it is emptied, rather than a change at a time.
+    uint8_t* Stage(int record, const Slot& slot)
     {
+        if (slot.fill == slotSize_ && !FlushSlot(static_cast<size_t>(record)))
+            return nullptr;  // full and waiting in the queue
         if (timeIndex_ < 0) {
             timeIndex_ = appender_.TimeIndex();
             if (timeIndex_ < 0)
@@ -103,6 +111,9 @@ private:
     // Where the values of `slot` wait, after its time indices.
     uint8_t* ValuesOf(const Slot& slot) { return reinterpret_cast<uint8_t*>(&staging_[slot.at + slotSize_]); }
 
+    // Queues `record`'s full slot, asking for its record's cache lines, and
+    // moves the slot queued longest into its record.
+    bool Queue(int record);
     bool FlushSlot(size_t record);
     bool AppendCell(int record, int cell);
     // A text change; a record of bits, its staged changes moved in first,
@@ -123,6 +134,11 @@ private:
     static constexpr size_t kMaxStagingBytes = size_t{64} << 20;
     static constexpr int kMaxStagedBytes = 64;
     static constexpr int kNarrowBytes = 4;
+    // Full slots wait this many slots' time: one for the record, one for
+    // the room its changes go to, which the record says where is.
+    static constexpr size_t kQueued = 2;
+    std::array<int, kQueued> queue_;  // records, -1 for none
+    size_t queued_ = 0;
     std::vector<Slot> slots_;         // per record
     std::vector<uint32_t> staging_;  // the slots, one after another
     uint32_t slotSize_ = kMinSlot;

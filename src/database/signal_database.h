@@ -85,6 +85,11 @@ struct SignalRecord {
     // reads what Prefetch(i) asked for, so it comes a step after that.
     void PrefetchBits(size_t i) const { changes_.PrefetchBits(i); }
 
+    // Asks memory early for what appending reads, in two steps: the second
+    // reads what the first asked for, so it comes a while after.
+    void PrefetchForAppend() const { changes_.PrefetchForAppend(); }
+    void PrefetchAppendRoom() const { changes_.PrefetchAppendRoom(); }
+
     // Appends a change at `timeIndex`, no smaller than the last one's, whose
     // value is the ValueBytes() bytes at `packed`. False, with nothing kept,
     // when memory or the record's room for changes runs out.
