@@ -26,15 +26,21 @@ StreamRange RangeOf(Chunk& chunk)
 }
 
 // Writes the logged changes into their records' places: a change's time
-// into `times`, its value bytes after those of its record's changes before.
+// into `times`, its value bytes (or code) after those of its record's
+// changes before.
 template <typename Word, typename Time>
-void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, const Scratch& scratch,
+void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, const Scratch& scratch,
                   const Table<uint32_t>& slotOf, ChunkStore& store, Table<Time>& times)
 {
+    const std::vector<uint32_t>& valueBytes = shapes.bytes;
     const size_t touchedCount = store.touched.size();
     times.resize(store.firstChange[touchedCount]);
     Table<uint32_t> changePlace(store.firstChange.begin(), store.firstChange.end() - 1);
     Table<size_t> bytePlace(store.firstByte.begin(), store.firstByte.end() - 1);
+    for (size_t slot = 0; slot < touchedCount; ++slot) {
+        if (shapes.codes[store.touched[slot]] != 0)
+            bytePlace[slot] *= 4;
+    }
     const uint8_t* value = scratch.values.data();
     uint8_t* bytes = store.values.data();
     Time time = 0;
@@ -46,7 +52,11 @@ void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Table<Word>& lo
         const uint32_t slot = slotOf[word];
         times[changePlace[slot]++] = time;
         const uint32_t n = valueBytes[word];
-        if (n == 1) {
+        if (n == 1 && shapes.codes[word] != 0) {
+            // bytePlace counts codes here, from the record's first byte.
+            const size_t code = bytePlace[slot]++;
+            bytes[code >> 2] |= static_cast<uint8_t>((*value++ & 3) << (2 * (code & 3)));
+        } else if (n == 1) {
             bytes[bytePlace[slot]++] = *value++;
         } else if (n > 1) {
             std::memcpy(bytes + bytePlace[slot], value, n);
@@ -59,7 +69,7 @@ void PlaceChanges(const std::vector<uint32_t>& valueBytes, const Table<Word>& lo
 // Counting sort of the logged changes by record. False when there are too
 // many for the store's 32-bit counts.
 template <typename Word>
-bool Group(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, Chunk& chunk, Scratch& scratch)
+bool Group(const ValueShapes& shapes, const Table<Word>& log, Chunk& chunk, Scratch& scratch)
 {
     if (log.size() > UINT32_MAX)
         return false;  // only a line of gigabytes holds so many; the reader takes it
@@ -82,7 +92,7 @@ bool Group(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, Chun
         store.firstByte[i] = byte;
         const uint32_t count = countOf[record];
         change += count;
-        byte += static_cast<size_t>(count) * valueBytes[record];
+        byte += shapes.codes[record] != 0 ? (size_t{count} + 3) / 4 : static_cast<size_t>(count) * shapes.bytes[record];
         countOf[record] = static_cast<uint32_t>(i);
     }
     store.firstChange[touchedCount] = change;
@@ -91,9 +101,9 @@ bool Group(const std::vector<uint32_t>& valueBytes, const Table<Word>& log, Chun
     // The largest local time is the number of the chunk's times.
     store.timesAreShort = store.times.size() <= UINT16_MAX;
     if (store.timesAreShort)
-        PlaceChanges(valueBytes, log, scratch, countOf, store, store.shortTimes);
+        PlaceChanges(shapes, log, scratch, countOf, store, store.shortTimes);
     else
-        PlaceChanges(valueBytes, log, scratch, countOf, store, store.longTimes);
+        PlaceChanges(shapes, log, scratch, countOf, store, store.longTimes);
     for (const uint32_t record : store.touched)
         countOf[record] = 0;
     return true;
@@ -109,10 +119,10 @@ void ForgetCounts(const Table<Word>& log, Scratch& scratch)
 }
 
 // A chunk's changes are in one of the two logs.
-bool Group(const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch)
+bool Group(const ValueShapes& shapes, Chunk& chunk, Scratch& scratch)
 {
-    return scratch.longLog.empty() ? Group(valueBytes, scratch.shortLog, chunk, scratch)
-                                   : Group(valueBytes, scratch.longLog, chunk, scratch);
+    return scratch.longLog.empty() ? Group(shapes, scratch.shortLog, chunk, scratch)
+                                   : Group(shapes, scratch.longLog, chunk, scratch);
 }
 
 // Gives the pages of a mapped table back to the system, keeping its room:
@@ -169,7 +179,7 @@ bool ChunkRecorder::Text(int record, SignalDatabase::Written kind, std::string_v
     return Log(record);
 }
 
-void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,
+void ParseChunk(const SignalDatabase& db, const ValueShapes& shapes, Chunk& chunk, Scratch& scratch,
                 const ByteSource& source)
 {
     scratch.shortLog.clear();
@@ -177,7 +187,7 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
     scratch.values.clear();
     chunk.outcome = Chunk::Done;
     DumpGrammar<ChunkRecorder> grammar(db, TokenStream(source, nullptr, nullptr, RangeOf(chunk), &scratch.buffer),
-                                       ChunkRecorder(db, valueBytes, chunk, scratch), !chunk.last, false);
+                                       ChunkRecorder(db, shapes.bytes, chunk, scratch), !chunk.last, false);
     const TokenStream& tokens = grammar.tokens();
     const ChunkRecorder& recorder = grammar.sink();
     try {
@@ -186,7 +196,7 @@ void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueByte
         chunk.carryOut = std::move(grammar.carry());
         if (tokens.failed() || recorder.handedOver() || chunk.carryOut.kind == Carry::Restart)
             chunk.outcome = Chunk::Broken;
-        if (chunk.outcome != Chunk::Broken && !Group(valueBytes, chunk, scratch))
+        if (chunk.outcome != Chunk::Broken && !Group(shapes, chunk, scratch))
             chunk.outcome = Chunk::Broken;
     } catch (const std::bad_alloc&) {
         chunk.outcome = Chunk::Broken;

@@ -21,6 +21,15 @@ namespace vcd {
 template <typename T>
 using Table = std::vector<T, MappedAllocator<T>>;
 
+// How the chunks keep each record's values: bytes[r] bytes a change, or for
+// a record where codes[r] is set (a 1-bit record of bits), its two-bit code
+// alone, four to a byte once grouped, which takes the chunks waiting for the
+// merge a quarter of the room.
+struct ValueShapes {
+    std::vector<uint32_t> bytes;
+    std::vector<uint8_t> codes;
+};
+
 // A parsed chunk's times and changes; the tables of merged chunks are used
 // again for later ones.
 struct ChunkStore {
@@ -31,7 +40,9 @@ struct ChunkStore {
 
     // The changes grouped by record: record touched[i] owns the changes
     // firstChange[i] .. firstChange[i + 1] and their value bytes from
-    // firstByte[i] on. A change's time is its local entry, 0 for the start
+    // firstByte[i] on, or for a record that keeps the code of each change
+    // alone (see ValueShapes), their codes four to a byte from that byte's
+    // lowest bits on. A change's time is its local entry, 0 for the start
     // time: kept in 16 bits when the chunk has fewer than 2^16 times (a chunk
     // has a few thousand), in 32 otherwise.
     Table<uint32_t> touched;
@@ -219,9 +230,8 @@ private:
 };
 
 // Parses `chunk` of `source` into its store, starting from what its carryIn
-// says the chunk before left open. `valueBytes` holds each record's bytes
-// per value.
-void ParseChunk(const SignalDatabase& db, const std::vector<uint32_t>& valueBytes, Chunk& chunk, Scratch& scratch,
+// says the chunk before left open, keeping values as `shapes` says.
+void ParseChunk(const SignalDatabase& db, const ValueShapes& shapes, Chunk& chunk, Scratch& scratch,
                 const ByteSource& source);
 
 }  // namespace vcd

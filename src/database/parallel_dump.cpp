@@ -92,18 +92,24 @@ void PlaceTimeIndices(const Time* local, size_t n, uint32_t startIndex, uint32_t
 
 // Appends `n` changes of a chunk to `r`, at the local times `local` placed
 // as PlaceTimeIndices places them, with their values one after another at
-// `values`; the record has room for them.
+// `values`, or their codes four to a byte when `codes`; the record has room
+// for them.
 template <typename Time>
-void AppendPlaced(SignalRecord& r, const Time* local, size_t n, const uint8_t* values, uint32_t startIndex,
-                  uint32_t firstIndex)
+void AppendPlaced(SignalRecord& r, const Time* local, size_t n, const uint8_t* values, bool codes,
+                  uint32_t startIndex, uint32_t firstIndex)
 {
     constexpr size_t kPiece = 256;
     uint32_t placed[kPiece];
+    uint8_t unpacked[kPiece];
     const size_t valueBytes = static_cast<size_t>(r.ValueBytes());
     for (size_t at = 0; at < n; at += kPiece) {
         const size_t k = std::min(kPiece, n - at);
         PlaceTimeIndices(local + at, k, startIndex, firstIndex, placed);
-        r.AppendRun(placed, 0, values + at * valueBytes, k);
+        if (codes) {
+            for (size_t j = 0; j < k; ++j)
+                unpacked[j] = values[(at + j) >> 2] >> (2 * ((at + j) & 3)) & 3;
+        }
+        r.AppendRun(placed, 0, codes ? unpacked : values + at * valueBytes, k);
     }
 }
 
@@ -140,9 +146,13 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
     if (chunks_.empty())
         return 1;
     lineFeeds_.assign(chunks_.size(), -1);
-    valueBytes_.resize(db_.records.size());
-    for (size_t r = 0; r < db_.records.size(); ++r)
-        valueBytes_[r] = static_cast<uint32_t>(db_.records[r].ValueBytes());
+    shapes_.bytes.resize(db_.records.size());
+    shapes_.codes.resize(db_.records.size());
+    for (size_t r = 0; r < db_.records.size(); ++r) {
+        const SignalRecord& record = db_.records[r];
+        shapes_.bytes[r] = static_cast<uint32_t>(record.ValueBytes());
+        shapes_.codes[r] = record.width == 1 && !record.HasTextValues();
+    }
     ready_.assign(chunks_.size(), 0);
     window_ = static_cast<size_t>(threads_) + 2;
     spare_.reserve(window_ + 1);
@@ -236,7 +246,7 @@ void ParallelDump::Parse(size_t c, Scratch& scratch, bool usable)
     const bool numbered = NumberLines(c, scratch.buffer);
     if (usable && numbered) {
         try {
-            ParseChunk(db_, valueBytes_, chunk, scratch, source_);
+            ParseChunk(db_, shapes_, chunk, scratch, source_);
         } catch (const std::bad_alloc&) {
             chunk.outcome = Chunk::Broken;
         }
@@ -293,7 +303,7 @@ void ParallelDump::ParseAfter(Chunk& chunk, const Carry& carry)
     again.outcome = Chunk::Broken;
     try {
         if (ownUsable_)
-            ParseChunk(db_, valueBytes_, again, ownScratch_, source_);
+            ParseChunk(db_, shapes_, again, ownScratch_, source_);
     } catch (const std::bad_alloc&) {
         again.outcome = Chunk::Broken;
     }
@@ -383,10 +393,11 @@ bool ParallelDump::Merge(const Chunk& chunk)
         const uint32_t from = store.firstChange[i];
         const uint32_t to = store.firstChange[i + 1];
         const uint8_t* values = store.values.data() + store.firstByte[i];
+        const bool codes = shapes_.codes[store.touched[i]] != 0;
         if (store.timesAreShort)
-            AppendPlaced(r, store.shortTimes.data() + from, to - from, values, startIndex, firstIndex);
+            AppendPlaced(r, store.shortTimes.data() + from, to - from, values, codes, startIndex, firstIndex);
         else
-            AppendPlaced(r, store.longTimes.data() + from, to - from, values, startIndex, firstIndex);
+            AppendPlaced(r, store.longTimes.data() + from, to - from, values, codes, startIndex, firstIndex);
     };
     if (threads_ > 1 && store.changes() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);

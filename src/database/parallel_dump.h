@@ -85,7 +85,7 @@ private:
     int threads_;
 
     std::vector<Chunk> chunks_;
-    std::vector<uint32_t> valueBytes_;  // per record
+    ValueShapes shapes_;
     Scratch ownScratch_;                // for the chunks parsed on the calling thread
     bool ownUsable_ = true;
     // Whether the calling thread parses chunks while it waits. A few threads
