@@ -26,16 +26,18 @@ StreamRange RangeOf(Chunk& chunk)
 }
 
 // Writes the logged changes into their records' places: a change's time
-// into `times`, its value bytes (or code) after those of its record's
-// changes before.
-template <typename Word, typename Time>
-void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, const Scratch& scratch,
-                  const Table<uint32_t>& slotOf, ChunkStore& store, Table<Time>& times)
+// step, its value bytes (or code) after those of its record's changes
+// before, and the times of long steps into scratch.longSteps.
+template <typename Word>
+void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, Scratch& scratch, const Table<uint32_t>& slotOf,
+                  ChunkStore& store)
 {
     const std::vector<uint32_t>& valueBytes = shapes.bytes;
     const size_t touchedCount = store.touched.size();
-    times.resize(store.firstChange[touchedCount]);
+    store.steps.resize(store.firstChange[touchedCount]);
+    uint8_t* steps = store.steps.data();
     Table<uint32_t> changePlace(store.firstChange.begin(), store.firstChange.end() - 1);
+    Table<uint32_t> lastTime(touchedCount, 0);
     Table<size_t> bytePlace(store.firstByte.begin(), store.firstByte.end() - 1);
     for (size_t slot = 0; slot < touchedCount; ++slot) {
         if (shapes.codes[store.touched[slot]] != 0)
@@ -43,14 +45,21 @@ void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, const Scrat
     }
     const uint8_t* value = scratch.values.data();
     uint8_t* bytes = store.values.data();
-    Time time = 0;
+    uint32_t time = 0;
     for (const Word word : log) {
         if (word == Scratch::TimeStep<Word>) {
             ++time;
             continue;
         }
         const uint32_t slot = slotOf[word];
-        times[changePlace[slot]++] = time;
+        const uint32_t step = time - lastTime[slot];
+        lastTime[slot] = time;
+        if (step < ChunkStore::kLongStep) [[likely]] {
+            steps[changePlace[slot]++] = static_cast<uint8_t>(step);
+        } else {
+            steps[changePlace[slot]++] = ChunkStore::kLongStep;
+            scratch.longSteps.emplace_back(slot, time);
+        }
         const uint32_t n = valueBytes[word];
         if (n == 1 && shapes.codes[word] != 0) {
             // bytePlace counts codes here, from the record's first byte.
@@ -64,6 +73,22 @@ void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, const Scrat
             value += n;
         }
     }
+}
+
+// Counting sort of the times of long steps by record, each record's in
+// file order.
+void GroupLongSteps(const Table<std::pair<uint32_t, uint32_t>>& longSteps, ChunkStore& store)
+{
+    const size_t touchedCount = store.touched.size();
+    store.firstLong.assign(touchedCount + 1, 0);
+    for (const auto& [slot, time] : longSteps)
+        ++store.firstLong[slot + 1];
+    for (size_t i = 0; i < touchedCount; ++i)
+        store.firstLong[i + 1] += store.firstLong[i];
+    store.longTimes.resize(longSteps.size());
+    Table<uint32_t> place(store.firstLong.begin(), store.firstLong.end() - 1);
+    for (const auto& [slot, time] : longSteps)
+        store.longTimes[place[slot]++] = time;
 }
 
 // Counting sort of the logged changes by record. False when there are too
@@ -98,12 +123,9 @@ bool Group(const ValueShapes& shapes, const Table<Word>& log, Chunk& chunk, Scra
     store.firstChange[touchedCount] = change;
     store.firstByte[touchedCount] = byte;
     store.values.resize(byte);
-    // The largest local time is the number of the chunk's times.
-    store.timesAreShort = store.times.size() <= UINT16_MAX;
-    if (store.timesAreShort)
-        PlaceChanges(shapes, log, scratch, countOf, store, store.shortTimes);
-    else
-        PlaceChanges(shapes, log, scratch, countOf, store, store.longTimes);
+    scratch.longSteps.clear();
+    PlaceChanges(shapes, log, scratch, countOf, store);
+    GroupLongSteps(scratch.longSteps, store);
     for (const uint32_t record : store.touched)
         countOf[record] = 0;
     return true;
@@ -142,7 +164,8 @@ void Release(Chunk& chunk, Scratch& scratch)
     ForgetCounts(scratch.shortLog, scratch);
     ForgetCounts(scratch.longLog, scratch);
     chunk.store.touched = {};
-    chunk.store.shortTimes = {};
+    chunk.store.steps = {};
+    chunk.store.firstLong = {};
     chunk.store.longTimes = {};
     chunk.store.values = {};
     chunk.store.textBytes = {};
@@ -158,7 +181,8 @@ void ChunkStore::Clear()
     touched.clear();
     firstChange.clear();
     firstByte.clear();
-    shortTimes.clear();
+    steps.clear();
+    firstLong.clear();
     longTimes.clear();
     values.clear();
     textBytes.clear();
@@ -206,6 +230,7 @@ void ParseChunk(const SignalDatabase& db, const ValueShapes& shapes, Chunk& chun
     ReleasePages(scratch.shortLog);
     ReleasePages(scratch.longLog);
     ReleasePages(scratch.values);
+    ReleasePages(scratch.longSteps);
     scratch.buffer = grammar.tokens().TakeBuffer();
 }
 

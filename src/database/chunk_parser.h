@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/byte_source.h"
@@ -43,14 +44,18 @@ struct ChunkStore {
     // firstByte[i] on, or for a record that keeps the code of each change
     // alone (see ValueShapes), their codes four to a byte from that byte's
     // lowest bits on. A change's time is its local entry, 0 for the start
-    // time: kept in 16 bits when the chunk has fewer than 2^16 times (a chunk
-    // has a few thousand), in 32 otherwise.
+    // time, kept as its step from the record's change before (from 0 for
+    // its first), a byte each: a chunk has a few thousand times, so most
+    // steps are short. A step of kLongStep or more is written kLongStep, and
+    // the change's time is the record's next in longTimes, where record
+    // touched[i] has firstLong[i] .. firstLong[i + 1].
+    static constexpr uint8_t kLongStep = 255;
     Table<uint32_t> touched;
     Table<uint32_t> firstChange;
     Table<size_t> firstByte;
-    Table<uint16_t> shortTimes;
+    Table<uint8_t> steps;
+    Table<uint32_t> firstLong;
     Table<uint32_t> longTimes;
-    bool timesAreShort = true;
     Table<uint8_t> values;
 
     // The texts of the changes of records that keep text, in file order:
@@ -97,6 +102,9 @@ struct Scratch {
     Table<uint8_t> values;
     Table<uint32_t> countOf;  // per record, zero between chunks
     MappedBlock buffer;       // the token stream's
+    // The grouped changes' long steps in file order: the record's place
+    // among those touched, then the change's time.
+    Table<std::pair<uint32_t, uint32_t>> longSteps;
 };
 
 // The threaded reader's dump sink (see dump_grammar.h): logs the changes of

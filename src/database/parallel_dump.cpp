@@ -81,30 +81,30 @@ std::vector<Chunk> SplitDump(const ByteSource& source, int64_t begin, int64_t fi
     return chunks;
 }
 
-// The database's time indices of `n` changes at local times `local`: local
-// time 0 is at `startIndex`, local time k > 0 at `firstIndex + k - 1`.
-template <typename Time>
-void PlaceTimeIndices(const Time* local, size_t n, uint32_t startIndex, uint32_t firstIndex, uint32_t* out)
-{
-    for (size_t j = 0; j < n; ++j)
-        out[j] = local[j] == 0 ? startIndex : firstIndex + local[j] - 1;
-}
-
-// Appends `n` changes of a chunk to `r`, at the local times `local` placed
-// as PlaceTimeIndices places them, with their values one after another at
-// `values`, or their codes four to a byte when `codes`; the record has room
-// for them.
-template <typename Time>
-void AppendPlaced(SignalRecord& r, const Time* local, size_t n, const uint8_t* values, bool codes,
-                  uint32_t startIndex, uint32_t firstIndex)
+// Appends the changes of touched record `i` of a chunk to `r`, which has
+// room for them: a change at local time 0 lands at time index `startIndex`,
+// one at local time k > 0 at `firstIndex + k - 1`, with its value bytes, or
+// code when `codes`.
+void AppendGrouped(SignalRecord& r, const ChunkStore& store, size_t i, bool codes, uint32_t startIndex,
+                   uint32_t firstIndex)
 {
     constexpr size_t kPiece = 256;
     uint32_t placed[kPiece];
     uint8_t unpacked[kPiece];
+    const uint32_t from = store.firstChange[i];
+    const size_t n = store.firstChange[i + 1] - from;
+    const uint8_t* steps = store.steps.data() + from;
+    const uint32_t* longTime = store.longTimes.data() + store.firstLong[i];
+    const uint8_t* values = store.values.data() + store.firstByte[i];
     const size_t valueBytes = static_cast<size_t>(r.ValueBytes());
+    uint32_t time = 0;
     for (size_t at = 0; at < n; at += kPiece) {
         const size_t k = std::min(kPiece, n - at);
-        PlaceTimeIndices(local + at, k, startIndex, firstIndex, placed);
+        for (size_t j = 0; j < k; ++j) {
+            const uint8_t step = steps[at + j];
+            time = step == ChunkStore::kLongStep ? *longTime++ : time + step;
+            placed[j] = time == 0 ? startIndex : firstIndex + time - 1;
+        }
         if (codes) {
             for (size_t j = 0; j < k; ++j)
                 unpacked[j] = values[(at + j) >> 2] >> (2 * ((at + j) & 3)) & 3;
@@ -389,15 +389,8 @@ bool ParallelDump::Merge(const Chunk& chunk)
     }
 
     auto append = [&](size_t i) {
-        SignalRecord& r = db_.records[store.touched[i]];
-        const uint32_t from = store.firstChange[i];
-        const uint32_t to = store.firstChange[i + 1];
-        const uint8_t* values = store.values.data() + store.firstByte[i];
-        const bool codes = shapes_.codes[store.touched[i]] != 0;
-        if (store.timesAreShort)
-            AppendPlaced(r, store.shortTimes.data() + from, to - from, values, codes, startIndex, firstIndex);
-        else
-            AppendPlaced(r, store.longTimes.data() + from, to - from, values, codes, startIndex, firstIndex);
+        const uint32_t record = store.touched[i];
+        AppendGrouped(db_.records[record], store, i, shapes_.codes[record] != 0, startIndex, firstIndex);
     };
     if (threads_ > 1 && store.changes() >= kParallelMergeChanges) {
         const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);

@@ -175,16 +175,19 @@ TEST(ParallelLoad, LargeChunksLoadAsOnOneThread)
     ExpectSameLoads(path, {int64_t{3} << 20}, 4);
 }
 
-// A chunk with more times than 16 bits number keeps its changes' local
-// times in 32; one with fewer in 16, and changes before its first time
-// stamp take the time before the chunk in both.
+// A chunk keeps a change's local time as the step from its record's change
+// before, in a byte: c's steps are longer and are kept whole, also past what
+// 16 bits number (the chunk of 4 MiB has all 70000 times). Changes before a
+// chunk's first time stamp take the time before the chunk.
 TEST(ParallelLoad, ChunksWithManyTimeStampsLoadAsOnOneThread)
 {
-    std::string dump = "$timescale 1ns $end\n$var wire 1 ! a $end\n$var wire 4 # b $end\n$enddefinitions $end\n"
-                       "#0\n1!\n";
+    std::string dump = "$timescale 1ns $end\n$var wire 1 ! a $end\n$var wire 4 # b $end\n$var wire 1 % c $end\n"
+                       "$enddefinitions $end\n#0\n1!\n";
     for (int t = 1; t <= 70000; ++t) {
         dump.append(t % 1000 == 0 ? "b1x #\n#" : "#").append(std::to_string(t));
         dump.append(t % 2 ? "\n0!\n" : "\n1!\nb0101 #\n");
+        if (t % 997 == 0)
+            dump.append(t % 3 ? "1%\n" : "z%\n");
     }
     const std::string path = TempPath("many_times.vcd");
     std::ofstream(path, std::ios::binary) << dump;
