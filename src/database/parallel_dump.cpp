@@ -154,6 +154,8 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
         shapes_.codes[r] = record.width == 1 && !record.HasTextValues();
     }
     ready_.assign(chunks_.size(), 0);
+    lacksRoom_.resize(db_.records.size());
+    grown_.reserve(db_.records.size());
     window_ = static_cast<size_t>(threads_) + 2;
     spare_.reserve(window_ + 1);
     if (!StartPool())
@@ -364,10 +366,8 @@ bool ParallelDump::Merge(const Chunk& chunk)
     }
     if (!PlaceTimes(chunk, startIndex, firstIndex))
         return false;
-    // Room for the chunk is made here, on the calling thread, so that the
-    // records' blocks come from its heap; appending needs no memory then. A
-    // record grows by what the rest of the file is expected to bring, so that
-    // most records get room a few times only: every further reservation
+    // A record grows by what the rest of the file is expected to bring, so
+    // that most records get room a few times only: every further reservation
     // copies a small table or moves a mapped one, on the merge that all
     // threads wait for. Room is reserved for values with x and z, so it is
     // at most 16 times what the record holds: room for the whole file from
@@ -376,32 +376,44 @@ bool ParallelDump::Merge(const Chunk& chunk)
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
     const double factor = std::clamp(hint, 1.125, 16.0);
     const uint32_t lastTimeIndex = static_cast<uint32_t>(db_.times.size() - 1);
-    for (size_t i = 0; i < touched; ++i) {
-        SignalRecord& r = db_.records[store.touched[i]];
-        if (!growth_.ReserveChanges(r, store.firstChange[i + 1] - store.firstChange[i], lastTimeIndex, factor)) {
-            db_.times.resize(timesBefore);
-            return false;
-        }
-    }
     if (!AppendTexts(store)) {
         db_.times.resize(timesBefore);
         return false;
     }
-
+    auto changesOf = [&](size_t i) { return size_t{store.firstChange[i + 1] - store.firstChange[i]}; };
     auto append = [&](size_t i) {
         const uint32_t record = store.touched[i];
         AppendGrouped(db_.records[record], store, i, shapes_.codes[record] != 0, startIndex, firstIndex);
     };
-    if (threads_ > 1 && store.changes() >= kParallelMergeChanges) {
-        const size_t slices = std::min<size_t>(touched, static_cast<size_t>(threads_) * 4);
-        Share(slices, [&](size_t s) {
-            for (size_t i = touched * s / slices; i < touched * (s + 1) / slices; ++i)
-                append(i);
-        });
-    } else {
-        for (size_t i = 0; i < touched; ++i)
+    // The records with room are appended to first, over the pool: finding
+    // whether a record has room reads its last block, a cache miss apiece,
+    // which the append then finds cached. The others are given room here,
+    // on the calling thread, so that their blocks come from its heap, and
+    // are appended to after.
+    ForEach(touched, store.changes(), [&](size_t i) {
+        lacksRoom_[i] = !db_.records[store.touched[i]].HasRoomFor(changesOf(i), lastTimeIndex);
+        if (!lacksRoom_[i])
             append(i);
+    });
+    grown_.clear();
+    size_t grownChanges = 0;
+    for (size_t i = 0; i < touched; ++i) {
+        if (!lacksRoom_[i])
+            continue;
+        if (!growth_.ReserveChanges(db_.records[store.touched[i]], changesOf(i), lastTimeIndex, factor)) {
+            for (size_t j = 0; j < touched; ++j) {
+                SignalRecord& r = db_.records[store.touched[j]];
+                if (!lacksRoom_[j])
+                    r.Truncate(static_cast<size_t>(r.transitionCount()) - changesOf(j));
+            }
+            UndoTexts();
+            db_.times.resize(timesBefore);
+            return false;
+        }
+        grown_.push_back(i);
+        grownChanges += changesOf(i);
     }
+    ForEach(grown_.size(), grownChanges, [&](size_t k) { append(grown_[k]); });
     if (chunk.sawTime)
         db_.currentTime = chunk.endTime;
     return true;
@@ -421,13 +433,8 @@ void ParallelDump::SummarizeSteps()
 
 bool ParallelDump::AppendTexts(const ChunkStore& store)
 {
-    struct Before {
-        TextColumn* column;
-        size_t bytes;
-        size_t ends;
-        uint32_t widest;
-    };
-    std::vector<Before> undo;
+    std::vector<TextsBefore>& undo = textsBefore_;
+    undo.clear();
     try {
         size_t begin = 0;
         for (size_t k = 0; k < store.textRecords.size(); ++k) {
@@ -446,14 +453,33 @@ bool ParallelDump::AppendTexts(const ChunkStore& store)
             begin = end;
         }
     } catch (const std::bad_alloc&) {
-        for (const Before& before : undo) {
-            before.column->bytes.resize(before.bytes);
-            before.column->ends.resize(before.ends);
-            before.column->widest = before.widest;
-        }
+        UndoTexts();
         return false;
     }
     return true;
+}
+
+void ParallelDump::UndoTexts()
+{
+    for (const TextsBefore& before : textsBefore_) {
+        before.column->bytes.resize(before.bytes);
+        before.column->ends.resize(before.ends);
+        before.column->widest = before.widest;
+    }
+}
+
+void ParallelDump::ForEach(size_t n, size_t changes, const std::function<void(size_t)>& work)
+{
+    if (threads_ > 1 && n > 1 && changes >= kParallelMergeChanges) {
+        const size_t slices = std::min<size_t>(n, static_cast<size_t>(threads_) * 4);
+        Share(slices, [&](size_t s) {
+            for (size_t i = n * s / slices; i < n * (s + 1) / slices; ++i)
+                work(i);
+        });
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            work(i);
+    }
 }
 
 void ParallelDump::Share(size_t slices, const std::function<void(size_t)>& work)

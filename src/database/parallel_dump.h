@@ -69,6 +69,11 @@ private:
     // The chunk's texts onto their records' text columns; false, with the
     // columns as they were, when they do not fit.
     bool AppendTexts(const ChunkStore& store);
+    // Puts the text columns back as they were before AppendTexts.
+    void UndoTexts();
+    // Runs work(0 .. n - 1), spread over the pool when the `changes` it
+    // appends are many.
+    void ForEach(size_t n, size_t changes, const std::function<void(size_t)>& work);
     // Makes every record's step summary, spread over the pool, once the
     // whole dump is merged.
     void SummarizeSteps();
@@ -114,6 +119,17 @@ private:
     size_t linesKnown_ = 1;           // chunks whose first line is numbered
     bool countFailed_ = false;
     std::vector<ChunkStore> spare_;  // stores of merged chunks, for the next ones
+    // The merge's: per touched record of the chunk, whether it had no room
+    // for the chunk's changes, and those that were given room.
+    std::vector<uint8_t> lacksRoom_;
+    std::vector<size_t> grown_;
+    struct TextsBefore {
+        TextColumn* column;
+        size_t bytes;
+        size_t ends;
+        uint32_t widest;
+    };
+    std::vector<TextsBefore> textsBefore_;  // what AppendTexts changed
     // The slices of the merge in progress, which idle threads take.
     const std::function<void(size_t)>* job_ = nullptr;
     size_t jobNext_ = 0;

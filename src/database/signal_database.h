@@ -109,6 +109,8 @@ struct SignalRecord {
     {
         return changes_.HasRoomFor(more, lastTimeIndex) || changes_.Reserve(more, lastTimeIndex, growth);
     }
+    // Whether the record has that room already.
+    bool HasRoomFor(size_t more, uint32_t lastTimeIndex) const { return changes_.HasRoomFor(more, lastTimeIndex); }
     // Keeps the first n changes; needs no memory.
     void Truncate(size_t n) { changes_.Truncate(n); }
     // Gives back the room kept for growth, once a load is done.
