@@ -19,6 +19,9 @@ namespace {
 // A chunk with this many changes is merged on several threads.
 constexpr size_t kParallelMergeChanges = size_t{1} << 18;
 
+// How many records on the merge asks for the next record to append to.
+constexpr size_t kRecordsAhead = 4;
+
 // Line feeds in [begin, end) of the input; -1 on a read failure. It reads
 // through `buffer`, made a block of the token stream's if smaller, which the
 // thread's stream then takes over: a buffer of its own for every chunk
@@ -391,6 +394,11 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // on the calling thread, so that their blocks come from its heap, and
     // are appended to after.
     ForEach(touched, store.changes(), [&](size_t i) {
+        // The records a few on are asked for meanwhile, in two steps.
+        if (i + 2 * kRecordsAhead < touched)
+            db_.records[store.touched[i + 2 * kRecordsAhead]].PrefetchForAppend();
+        if (i + kRecordsAhead < touched)
+            db_.records[store.touched[i + kRecordsAhead]].PrefetchAppendRoom();
         lacksRoom_[i] = !db_.records[store.touched[i]].HasRoomFor(changesOf(i), lastTimeIndex);
         if (!lacksRoom_[i])
             append(i);
