@@ -2,6 +2,10 @@
 // parses them ahead of the merge, and the merge in file order.
 #include "database/parallel_dump.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -21,6 +25,20 @@ constexpr size_t kParallelMergeChanges = size_t{1} << 18;
 
 // How many records on the merge asks for the next record to append to.
 constexpr size_t kRecordsAhead = 4;
+
+// The merge gives the free pages of its heap back to the system after this
+// much of the dump. The records' tables leave their blocks there as they
+// outgrow them, and once larger than a few pages they move to pages of their
+// own (growing_table.h): what they leave is not asked for again, and would
+// stay resident up to the load's peak, which comes with its last chunks.
+constexpr int64_t kHeapReturnBytes = int64_t{256} << 20;
+
+void ReturnFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Line feeds in [begin, end) of the input; -1 on a read failure. It reads
 // through `buffer`, made a block of the token stream's if smaller, which the
@@ -167,6 +185,7 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
     helpsParsing_ = ownUsable_ && pool_.size() < kPoolOutparsingTheMerge;
 
     Carry carry;  // what the merged chunks leave open
+    int64_t heapReturnAt = offset + kHeapReturnBytes;
     for (size_t c = 0; c < chunks_.size(); ++c) {
         WaitFor(c);
         Chunk& chunk = chunks_[c];
@@ -192,6 +211,10 @@ int ParallelDump::Run(int64_t offset, int64_t line, int64_t chunkBytes, DumpResu
             return -1;
         }
         carry = std::move(chunk.carryOut);
+        if (chunk.end >= heapReturnAt) {
+            ReturnFreeHeap();
+            heapReturnAt = chunk.end + kHeapReturnBytes;
+        }
         Recycle(c);
     }
     SummarizeSteps();
