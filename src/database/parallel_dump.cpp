@@ -398,9 +398,13 @@ bool ParallelDump::Merge(const Chunk& chunk)
     // threads wait for. Room is reserved for values with x and z, so it is
     // at most 16 times what the record holds: room for the whole file from
     // the first chunk on would stand at the peak of the load beside the
-    // chunks in flight.
+    // chunks in flight. A record of less than a block holds its times plain,
+    // four bytes each, where coded they take about a byte: it grows by at
+    // most 4 times, as 16 times its size would be several times what its
+    // next changes take, and stay so on a dump of a few hundred megabytes.
     const double hint = static_cast<double>(source_.size) / static_cast<double>(chunk.end) * 1.03;
     const double factor = std::clamp(hint, 1.125, 16.0);
+    const double firstBlockFactor = std::min(factor, 4.0);
     const uint32_t lastTimeIndex = static_cast<uint32_t>(db_.times.size() - 1);
     if (!AppendTexts(store)) {
         db_.times.resize(timesBefore);
@@ -431,11 +435,13 @@ bool ParallelDump::Merge(const Chunk& chunk)
     for (size_t i = 0; i < touched; ++i) {
         if (!lacksRoom_[i])
             continue;
-        if (!growth_.ReserveChanges(db_.records[store.touched[i]], changesOf(i), lastTimeIndex, factor)) {
+        SignalRecord& r = db_.records[store.touched[i]];
+        const double growth = r.transitionCount() < ChangeStore::kBlockChanges ? firstBlockFactor : factor;
+        if (!growth_.ReserveChanges(r, changesOf(i), lastTimeIndex, growth)) {
             for (size_t j = 0; j < touched; ++j) {
-                SignalRecord& r = db_.records[store.touched[j]];
+                SignalRecord& appended = db_.records[store.touched[j]];
                 if (!lacksRoom_[j])
-                    r.Truncate(static_cast<size_t>(r.transitionCount()) - changesOf(j));
+                    appended.Truncate(static_cast<size_t>(appended.transitionCount()) - changesOf(j));
             }
             UndoTexts();
             db_.times.resize(timesBefore);
