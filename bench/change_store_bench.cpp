@@ -5,6 +5,7 @@
 // Bytes per change are counters (B/change) of the Bytes* benchmarks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -324,6 +325,28 @@ void Append(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
 }
 BENCHMARK(Append)->Unit(benchmark::kMillisecond);
+
+// Appends of a record's changes in runs of 60, as the one-thread reader
+// moves them from its staging slots, per change; the record's width is the
+// argument, room reserved before each run as the reader does.
+void AppendRun(benchmark::State& state)
+{
+    constexpr size_t kRun = 60;
+    const int width = static_cast<int>(state.range(0));
+    const int bytes = PackedByteCount(width);
+    const Plain source = MakePlain(kSpread, width, kChanges);
+    for (auto _ : state) {
+        ChangeStore store(width);
+        for (size_t i = 0; i < kChanges; i += kRun) {
+            const size_t n = std::min(kRun, kChanges - i);
+            store.Reserve(n, source.timeIndices[i + n - 1], 2.0);
+            store.AppendRun(&source.timeIndices[i], 0, &source.values[i * bytes], n);
+        }
+        benchmark::DoNotOptimize(store.size());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kChanges));
+}
+BENCHMARK(AppendRun)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void PlainAppend(benchmark::State& state)
 {

@@ -422,15 +422,93 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
     return true;
 }
 
+size_t ChangeStore::AppendWithinRoom(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n)
+{
+    const size_t staged = count_ - codedCount_;
+    const bool startsBlock = staged == 0;
+    const size_t stagedWord = StagedWord();
+    const size_t mask = startsBlock && HasValueBlocks() ? sizeof(uint64_t) : 0;
+    if (startsBlock && (count_ % kBlockChanges != 0 || ((codedBits_ + 3) >> 2) > UINT32_MAX ||
+                        blocks_.capacity() - blocks_.size() < (size_t{1} << headerShift_) ||
+                        values_.capacity() - values_.size() < mask))
+        return 0;
+    // The changes that fit: in the block, in the store's numbering, beside
+    // the staged times, and for every value its packed form.
+    size_t m = std::min({n, kBlockChanges - staged, kMaxChanges - count_,
+                         (timeWords_.capacity() - stagedWord) * 2 - staged});
+    if (codes_)
+        m = std::min(m, values_.capacity() * 4 - count_);
+    else if (HasValueBlocks())
+        m = std::min(m, (values_.capacity() - values_.size() - mask) / static_cast<size_t>(valueBytes_));
+    if (m == 0)
+        return 0;
+
+    const size_t words = stagedWord + (staged + m + 1) / 2;
+    if (words > timeWords_.size())
+        timeWords_.resize(words);
+    uint8_t* times = StagedBytes() + 4 * staged;
+    for (size_t k = 0; k < m; ++k) {
+        const uint32_t t = timeIndices[k] + timeOffset;
+        std::memcpy(times + 4 * k, &t, 4);
+    }
+    const size_t first = count_;
+    if (codes_) {
+        if ((first + m + 3) / 4 > values_.size())
+            values_.resize((first + m + 3) / 4);
+        uint8_t* codes = values_.data();
+        size_t k = 0;
+        for (; k < m && (first + k) % 4 != 0; ++k)
+            codes[(first + k) / 4] |= static_cast<uint8_t>((packed[k] & 3) << (2 * ((first + k) & 3)));
+        for (; k + 4 <= m; k += 4) {
+            // Four values' codes, a byte each, into one byte.
+            uint32_t four;
+            std::memcpy(&four, packed + k, 4);
+            four &= 0x03030303u;
+            four |= four >> 6;
+            four |= four >> 12;
+            codes[(first + k) / 4] = static_cast<uint8_t>(four);
+        }
+        for (; k < m; ++k)
+            codes[(first + k) / 4] |= static_cast<uint8_t>((packed[k] & 3) << (2 * ((first + k) & 3)));
+    } else if (HasValueBlocks()) {
+        // Written past the values' end, in room they have, then kept; a
+        // block's mask goes first, written when the block closes.
+        const size_t bytes = static_cast<size_t>(valueBytes_);
+        const int twoStateBytes = TwoStateBytes();
+        uint8_t* out = values_.grow_by(mask + m * bytes) + mask;
+        uint64_t stagedMask = startsBlock ? 0 : stagedMask_;
+        for (size_t k = 0; k < m; ++k, packed += bytes) {
+            if (two_state::IsTwoState(packed, valueBytes_)) {
+                two_state::Pack(packed, valueBytes_, out);
+                out += twoStateBytes;
+            } else {
+                std::memcpy(out, packed, bytes);
+                out += bytes;
+                stagedMask |= uint64_t{1} << (staged + k);
+            }
+        }
+        values_.resize(static_cast<size_t>(out - values_.data()));
+        stagedMask_ = stagedMask;
+    }
+    count_ = static_cast<uint32_t>(first + m);
+    if (staged + m == kBlockChanges)
+        CloseStaged();  // a full block's code needs no memory
+    return m;
+}
+
 bool ChangeStore::AppendRun(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n)
 {
     const size_t before = count_;
     const size_t step = static_cast<size_t>(valueBytes_);
-    for (size_t k = 0; k < n; ++k) {
-        if (!Append(timeIndices[k] + timeOffset, packed + k * step)) {
+    for (size_t k = 0; k < n;) {
+        k += AppendWithinRoom(timeIndices + k, timeOffset, packed + k * step, n - k);
+        if (k == n)
+            break;
+        if (!AppendSlow(timeIndices[k] + timeOffset, packed + k * step)) {
             Truncate(before);
             return false;
         }
+        ++k;
     }
     return true;
 }

@@ -294,6 +294,11 @@ private:
     // Appends a wider signal's change as staged change `staged`, inside the
     // staged block and the room its time and value need.
     void AppendInRoom(uint32_t timeIndex, const uint8_t* packed, size_t staged);
+    // Appends as many of `n` changes (as AppendRun takes them) as go into the
+    // block being filled, or one it starts, in the room the tables have, and
+    // closes the block when they fill it; how many. None when the block is a
+    // trimmed one to reopen.
+    size_t AppendWithinRoom(const uint32_t* timeIndices, uint32_t timeOffset, const uint8_t* packed, size_t n);
     // Turns a coded partial last block back into a staged one; false (nothing
     // changed) when memory runs out.
     bool Reopen();

@@ -117,6 +117,20 @@ bool AppendAll(ChangeStore& store, const std::vector<Change>& changes, size_t fr
     return true;
 }
 
+// The changes from `from` on as one run, their time indices given over an
+// offset.
+bool AppendAsRun(ChangeStore& store, const std::vector<Change>& changes, size_t from = 0)
+{
+    const uint32_t offset = from < changes.size() ? std::min<uint32_t>(changes[from].timeIndex, 3) : 0;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> packed;
+    for (size_t i = from; i < changes.size(); ++i) {
+        indices.push_back(changes[i].timeIndex - offset);
+        packed.insert(packed.end(), changes[i].packed.begin(), changes[i].packed.end());
+    }
+    return store.AppendRun(indices.data(), offset, packed.data(), indices.size());
+}
+
 // Every change's time index and value, by index in order and out of order,
 // the time indices in pieces, and the codes of a 1-bit store one by one and
 // in pieces.
@@ -297,22 +311,14 @@ TEST(ChangeStore, RunsAreAppendsOneByOne)
     uint64_t seed = 200;
     for (const StoreCase& c : Cases()) {
         const std::vector<Change> changes = Generate(c, seed++);
-        const int bytes = PackedByteCount(c.width);
         ChangeStore single(c.width);
         ASSERT_TRUE(AppendAll(single, changes));
-        // Runs split at every cut, the time indices given over an offset.
-        const uint32_t offset = changes.empty() ? 0 : std::min<uint32_t>(changes[0].timeIndex, 3);
-        std::vector<uint32_t> indices;
-        std::vector<uint8_t> packed;
-        for (const Change& change : changes) {
-            indices.push_back(change.timeIndex - offset);
-            packed.insert(packed.end(), change.packed.begin(), change.packed.end());
-        }
+        // Runs split at every cut.
         for (const size_t cut : Cuts(changes.size())) {
             SCOPED_TRACE(Name(c) + ", runs split at " + std::to_string(cut));
             ChangeStore runs(c.width);
-            ASSERT_TRUE(runs.AppendRun(indices.data(), offset, packed.data(), cut));
-            ASSERT_TRUE(runs.AppendRun(indices.data() + cut, offset, packed.data() + cut * bytes, changes.size() - cut));
+            ASSERT_TRUE(AppendAsRun(runs, Prefix(changes, cut)));
+            ASSERT_TRUE(AppendAsRun(runs, changes, cut));
             EXPECT_TRUE(runs == single);
             ExpectHolds(runs, changes);
         }
@@ -368,7 +374,8 @@ TEST(ChangeStore, OneBitKeepsDigitZeroAlone)
 }
 
 // After Reserve(n, last), n changes up to time index `last` go in without the
-// store growing: the threaded merge appends on its pool threads with no undo.
+// store growing, one by one or as a run: the threaded merge appends on its
+// pool threads with no undo.
 TEST(ChangeStore, ReservedRoomTakesTheChangesWithoutGrowing)
 {
     uint64_t seed = 300;
@@ -376,19 +383,22 @@ TEST(ChangeStore, ReservedRoomTakesTheChangesWithoutGrowing)
         const std::vector<Change> changes = Generate(c, seed++);
         for (const size_t cut : Cuts(changes.size())) {
             for (const bool trimFirst : {false, true}) {
-                SCOPED_TRACE(Name(c) + ", reserved at " + std::to_string(cut) + (trimFirst ? ", trimmed first" : ""));
-                ChangeStore store(c.width);
-                ASSERT_TRUE(AppendAll(store, Prefix(changes, cut)));
-                if (trimFirst)
-                    store.Trim();
-                const size_t more = changes.size() - cut;
-                const uint32_t last = changes.empty() ? 0 : changes.back().timeIndex;
-                ASSERT_TRUE(store.Reserve(more, last));
-                EXPECT_TRUE(store.HasRoomFor(more, last));
-                const size_t held = store.BytesHeld();
-                ASSERT_TRUE(AppendAll(store, changes, cut));
-                EXPECT_EQ(store.BytesHeld(), held);
-                ExpectHolds(store, changes);
+                for (const bool asRun : {false, true}) {
+                    SCOPED_TRACE(Name(c) + ", reserved at " + std::to_string(cut) + (trimFirst ? ", trimmed first" : "") +
+                                 (asRun ? ", as a run" : ""));
+                    ChangeStore store(c.width);
+                    ASSERT_TRUE(AppendAll(store, Prefix(changes, cut)));
+                    if (trimFirst)
+                        store.Trim();
+                    const size_t more = changes.size() - cut;
+                    const uint32_t last = changes.empty() ? 0 : changes.back().timeIndex;
+                    ASSERT_TRUE(store.Reserve(more, last));
+                    EXPECT_TRUE(store.HasRoomFor(more, last));
+                    const size_t held = store.BytesHeld();
+                    ASSERT_TRUE(asRun ? AppendAsRun(store, changes, cut) : AppendAll(store, changes, cut));
+                    EXPECT_EQ(store.BytesHeld(), held);
+                    ExpectHolds(store, changes);
+                }
             }
         }
     }
