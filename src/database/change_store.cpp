@@ -126,17 +126,33 @@ void MakeRoom(GrowingTable<T>& table, size_t wanted)
         table.reserve(std::max({wanted, 2 * table.capacity(), size_t{4}}));
 }
 
-// Writes the low `n` bits of `value` at bit `at`, into zeros.
-void PutBits(uint64_t* words, uint64_t at, uint64_t value, int n)
-{
-    if (n == 0)
-        return;
-    uint64_t* w = words + (at >> 6);
-    const int r = static_cast<int>(at & 63);
-    w[0] |= value << r;
-    if (r + n > 64)
-        w[1] |= value >> (64 - r);
-}
+// Writes bits one after another from a bit on, keeping the bits before it,
+// a word at a time.
+class BitWriter {
+public:
+    BitWriter(uint64_t* words, uint64_t at)
+        : word_(words + (at >> 6)), fill_(static_cast<int>(at & 63)), bits_(*word_ & ((uint64_t{1} << fill_) - 1))
+    {
+    }
+    // The low `n` bits of `value`, which has none above them; n at most 64.
+    void Put(uint64_t value, int n)
+    {
+        bits_ |= value << fill_;
+        fill_ += n;
+        if (fill_ >= 64) {
+            *word_++ = bits_;
+            fill_ -= 64;
+            bits_ = (value >> 1) >> (n - 1 - fill_);
+        }
+    }
+    // Writes the last word, which must exist even when no bit goes into it.
+    void Finish() { *word_ = bits_; }
+
+private:
+    uint64_t* word_;
+    int fill_;
+    uint64_t bits_;
+};
 
 int LowBitsFor(uint64_t range, size_t n)
 {
@@ -211,21 +227,40 @@ uint64_t ChangeStore::WriteCode(uint64_t at, const uint32_t* times, size_t n, in
 {
     const uint32_t base = times[0];
     const uint64_t range = times[n - 1] - base;
-    const uint64_t end = at + CodeBits(range, n, lowBits);
-    uint64_t* words = timeWords_.data();
-    const size_t first = static_cast<size_t>(at >> 6);
-    words[first] &= (uint64_t{1} << (at & 63)) - 1;
-    std::fill(words + first + 1, words + Words(end) + 1, uint64_t{0});
-    PutBits(words, at, static_cast<uint64_t>(lowBits) | (range >> lowBits) << kLowBitsWidth, kHeaderBits);
-    const uint64_t lowAt = at + kHeaderBits;
-    const uint64_t highAt = lowAt + n * static_cast<uint64_t>(lowBits);
-    const uint64_t lowMask = (uint64_t{1} << lowBits) - 1;
-    for (size_t j = 0; j < n; ++j) {
-        const uint64_t offset = times[j] - base;
-        PutBits(words, lowAt + j * lowBits, offset & lowMask, lowBits);
-        PutBits(words, highAt + (offset >> lowBits) + j, 1, 1);
+    const uint64_t highest = range >> lowBits;
+    BitWriter out(timeWords_.data(), at);
+    out.Put(static_cast<uint64_t>(lowBits) | highest << kLowBitsWidth, kHeaderBits);
+    const uint32_t lowMask = (uint32_t{1} << lowBits) - 1;
+    size_t j = 0;
+    if (lowBits <= 8) {
+        // Eight changes' low bits at a time, put together apart from each other.
+        for (; j + 8 <= n; j += 8) {
+            uint64_t eight = 0;
+            for (int k = 0; k < 8; ++k)
+                eight |= static_cast<uint64_t>((times[j + k] - base) & lowMask) << (k * lowBits);
+            out.Put(eight, 8 * lowBits);
+        }
     }
-    return end;
+    for (; j < n; ++j)
+        out.Put((times[j] - base) & lowMask, lowBits);
+    // Change j's set bit among the high parts lies below 3 * 64, as a high
+    // part is below twice the changes; the bits go word by word, in order.
+    uint64_t high[3] = {0, 0, 0};
+    j = 0;
+    for (uint64_t& word : high) {
+        const uint64_t wordAt = static_cast<uint64_t>(&word - high) * 64;
+        for (; j < n; ++j) {
+            const uint64_t bit = ((times[j] - base) >> lowBits) + j - wordAt;
+            if (bit >= 64)
+                break;
+            word |= uint64_t{1} << bit;
+        }
+    }
+    const uint64_t highBits = highest + n;
+    for (uint64_t k = 0; k * 64 < highBits; ++k)
+        out.Put(high[k], static_cast<int>(std::min<uint64_t>(64, highBits - k * 64)));
+    out.Finish();
+    return at + CodeBits(range, n, lowBits);
 }
 
 void ChangeStore::DecodeBlock(size_t block, size_t n, uint32_t* out) const
