@@ -23,7 +23,8 @@ namespace {
 // A chunk with this many changes is merged on several threads.
 constexpr size_t kParallelMergeChanges = size_t{1} << 18;
 
-// How many records on the merge asks for the next record to append to.
+// How many records ahead of the one it appends to the merge asks for the
+// ones it comes to next.
 constexpr size_t kRecordsAhead = 4;
 
 // The merge gives the free pages of its heap back to the system after this
@@ -430,25 +431,36 @@ bool ParallelDump::Merge(const Chunk& chunk)
         if (!lacksRoom_[i])
             append(i);
     });
+    // Without room for all, the database goes back to what the chunks before
+    // left.
+    auto undo = [&] {
+        for (size_t i = 0; i < touched; ++i) {
+            SignalRecord& r = db_.records[store.touched[i]];
+            if (!lacksRoom_[i])
+                r.Truncate(static_cast<size_t>(r.transitionCount()) - changesOf(i));
+        }
+        UndoTexts();
+        db_.times.resize(timesBefore);
+    };
     grown_.clear();
     size_t grownChanges = 0;
-    for (size_t i = 0; i < touched; ++i) {
-        if (!lacksRoom_[i])
-            continue;
-        SignalRecord& r = db_.records[store.touched[i]];
-        const double growth = r.transitionCount() < ChangeStore::kBlockChanges ? firstBlockFactor : factor;
-        if (!growth_.ReserveChanges(r, changesOf(i), lastTimeIndex, growth)) {
-            for (size_t j = 0; j < touched; ++j) {
-                SignalRecord& appended = db_.records[store.touched[j]];
-                if (!lacksRoom_[j])
-                    appended.Truncate(static_cast<size_t>(appended.transitionCount()) - changesOf(j));
+    try {
+        for (size_t i = 0; i < touched; ++i) {
+            if (!lacksRoom_[i])
+                continue;
+            SignalRecord& r = db_.records[store.touched[i]];
+            const double growth = r.transitionCount() < ChangeStore::kBlockChanges ? firstBlockFactor : factor;
+            if (!growth_.ReserveChanges(r, changesOf(i), lastTimeIndex, growth)) {
+                undo();
+                return false;
             }
-            UndoTexts();
-            db_.times.resize(timesBefore);
-            return false;
+            grown_.push_back(i);
+            grownChanges += changesOf(i);
         }
-        grown_.push_back(i);
-        grownChanges += changesOf(i);
+    } catch (const LoadMemoryExhausted&) {
+        // Past the load's budget; the load ends.
+        undo();
+        throw;
     }
     ForEach(grown_.size(), grownChanges, [&](size_t k) { append(grown_[k]); });
     if (chunk.sawTime)
