@@ -520,9 +520,15 @@ void ParallelDump::UndoTexts()
 void ParallelDump::ForEach(size_t n, size_t changes, const std::function<void(size_t)>& work)
 {
     if (threads_ > 1 && n > 1 && changes >= kParallelMergeChanges) {
-        const size_t slices = std::min<size_t>(n, static_cast<size_t>(threads_) * 4);
-        Share(slices, [&](size_t s) {
-            for (size_t i = n * s / slices; i < n * (s + 1) / slices; ++i)
+        // The slices shrink towards the end, so that the threads finish at
+        // about the same time: the merge waits for the last slice to be
+        // done, and a thread that takes one late then holds it up less.
+        const uint64_t slices = std::min<uint64_t>(n, static_cast<uint64_t>(threads_) * 4);
+        auto start = [&](uint64_t s) {
+            return static_cast<size_t>(n - n * (slices - s) * (slices - s) / (slices * slices));
+        };
+        Share(static_cast<size_t>(slices), [&](size_t s) {
+            for (size_t i = start(s); i < start(s + 1); ++i)
                 work(i);
         });
     } else {
