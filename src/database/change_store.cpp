@@ -553,14 +553,19 @@ bool ChangeStore::Reserve(size_t more, uint32_t lastTimeIndex, double growth)
     const Room room = RoomFor(more, lastTimeIndex);
     if (!room.addressable)
         return false;
-    const auto grow = [growth](auto& table, size_t wanted) {
+    // A table that grows takes room for `growth` times what it holds, but
+    // the headers for `growth` times the changes held: a store of a block
+    // or two has a header or none, and would grow its headers again and
+    // again.
+    const auto grow = [](auto& table, size_t wanted, double grown) {
         if (wanted > table.capacity())
-            table.reserve(std::max(wanted, static_cast<size_t>(static_cast<double>(table.size()) * growth)));
+            table.reserve(std::max(wanted, static_cast<size_t>(grown)));
     };
+    const double headers = static_cast<double>(((static_cast<size_t>(count_ * growth) >> kBlockShift) + 2) << headerShift_);
     try {
-        grow(timeWords_, room.words);
-        grow(blocks_, room.headers);
-        grow(values_, room.values);
+        grow(timeWords_, room.words, static_cast<double>(timeWords_.size()) * growth);
+        grow(blocks_, room.headers, headers);
+        grow(values_, room.values, static_cast<double>(values_.size()) * growth);
     } catch (const std::bad_alloc&) {
         return false;
     }

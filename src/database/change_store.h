@@ -147,8 +147,9 @@ public:
                room.values <= values_.capacity();
     }
     // Makes that room when it is not there, each table growing to `growth`
-    // times its size at least; false when memory or the store's offsets run
-    // out, the changes kept.
+    // times its size at least (the block headers to those of `growth` times
+    // the changes held); false when memory or the store's offsets run out,
+    // the changes kept.
     bool Reserve(size_t more, uint32_t lastTimeIndex, double growth = 1.0);
     // Keeps the first n changes; needs no memory.
     void Truncate(size_t n);
