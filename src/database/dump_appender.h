@@ -19,6 +19,7 @@
 
 #include "database/change_appender.h"
 #include "database/dump_grammar.h"
+#include "database/mapped_memory.h"
 #include "database/signal_database.h"
 #include "database/table_growth.h"
 
@@ -140,7 +141,7 @@ private:
     std::array<int, kQueued> queue_;  // records, -1 for none
     size_t queued_ = 0;
     std::vector<Slot> slots_;         // per record
-    std::vector<uint32_t> staging_;  // the slots, one after another
+    std::vector<uint32_t, HugePageAllocator<uint32_t>> staging_;  // the slots, one after another
     uint32_t slotSize_ = kMinSlot;
     // The time index of the current time, once a change at it is staged;
     // -1 before that.
