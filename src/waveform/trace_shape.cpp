@@ -390,17 +390,18 @@ private:
 // a step of `quiet`, as far as the record's summaries tell; i - 1 when none
 // does. [i, last] lies in one or two blocks of the smallest level that could
 // hold it, so a quiet column costs those two summaries. Otherwise the leaf
-// that holds i is asked, as every larger block holds its steps too, and then
-// the blocks above it. From the end of a quiet block on, the blocks that
-// follow are asked in turn, the largest that start there first, so a stretch
-// across block boundaries costs summaries only, not a change read at each
-// boundary.
-int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
+// that holds i is asked (and `leafAsked` set), as every larger block holds
+// its steps too, and then the blocks above it. From the end of a quiet block
+// on, the blocks that follow are asked in turn, the largest that start there
+// first, so a stretch across block boundaries costs summaries only, not a
+// change read at each boundary.
+int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet, bool& leafAsked)
 {
     const size_t start = static_cast<size_t>(i);
     const int holding = summary.LevelHolding(static_cast<size_t>(last) - start + 1);
     if (summary.QuietAcross(holding, start, static_cast<size_t>(last), quiet))
         return last;
+    leafAsked = true;
     int end = summary.QuietEnd(0, start, last, quiet);
     if (end < 0)
         return i - 1;
@@ -434,12 +435,13 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
 // out unread too when it ends in a state the column was in since it last drew
 // something, or in one that the state before it steps to drawing nothing new:
 // so a long run of one repeated value, or of x and z alternating, costs a few
-// summaries, not its length. Gives the code of the column's last change.
+// summaries, not its length. Gives the code of the column's last change, and
+// sets `leafAsked` when it read a leaf summary.
 // Inlined by force: left to itself, GCC calls it once per column, which slows
 // the columns of one change each.
 [[gnu::always_inline]] inline int FeedOneBitColumn(const SignalRecord& record, const SummaryLevels& summary,
                                                    const ColumnVerticals& verticals, int x, int first, int last,
-                                                   int before, OneBitWriter& writer)
+                                                   int before, OneBitWriter& writer, bool& leafAsked)
 {
     constexpr int kShortestSkip = 4;  // a shorter stretch is read faster than looked up
     constexpr uint8_t kNotSeen = 0xff;  // no set of pieces drawn
@@ -475,7 +477,7 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     int i = first;
     while (i <= last && drawn != verticals.All()) {
         if (!summary.Empty() && i > first && last - i >= kShortestSkip) {
-            const int until = QuietUntil(summary, i, last, verticals.QuietSteps(drawn));
+            const int until = QuietUntil(summary, i, last, verticals.QuietSteps(drawn), leafAsked);
             if (until >= i) {
                 const int code = record.Code(static_cast<size_t>(until));
                 if (seen(code)) {
@@ -511,19 +513,24 @@ int QuietUntil(const SummaryLevels& summary, int i, int last, uint16_t quiet)
     const SummaryLevels summary(record.steps);
     OneBitWriter writer(out, rows);
     int before = -1;
+    bool leafAsked = false;
     int x = first < end ? walk.Column(first) : 0;
     for (int i = first; i < end;) {
         const int next = std::min(walk.NextColumnStart(i, x), end);
-        // A column holding many changes reads its time index, its last value
-        // and its leaf summary far from the column before; asking for them two
-        // columns early hides the wait, the block's header a column before
-        // its bits, which are found through it.
+        // A column holding many changes reads its time index and its last
+        // value far from the column before; asking for them two columns early
+        // hides the wait, the block's header a column before its bits, which
+        // are found through it. Its leaf summary is asked for only while the
+        // columns read leaves: most long columns are told quiet higher up,
+        // and a line asked for in vain still costs the look-up of its page.
         const int ahead = walk.PredictedEnd(next, 2);
         record.Prefetch(static_cast<size_t>(walk.PredictedEnd(next, 3)));
         record.PrefetchBits(static_cast<size_t>(ahead));
-        if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
-            __builtin_prefetch(leaf);
-        before = FeedOneBitColumn(record, summary, verticals, x, i, next - 1, before, writer);
+        if (leafAsked)
+            if (const uint16_t* leaf = record.steps.LeafOf(static_cast<size_t>(ahead)))
+                __builtin_prefetch(leaf);
+        leafAsked = false;
+        before = FeedOneBitColumn(record, summary, verticals, x, i, next - 1, before, writer, leafAsked);
         if (next < end)
             x = walk.ColumnOf(next, x);
         i = next;
