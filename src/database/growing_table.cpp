@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "database/mapped_memory.h"
+
 namespace {
 
 // A table that can hold a large page (2 MiB) of the system's is asked to be
@@ -11,13 +13,11 @@ namespace {
 // then waits for the processor to look its page up. A table holds at most
 // one large page more than it would have touched on small ones, and no
 // more than its capacity.
-constexpr size_t kLargePageBytes = size_t{2} << 20;
-
 void* Advised(void* block, size_t bytes)
 {
     if (block == MAP_FAILED)
         return nullptr;
-    if (bytes >= kLargePageBytes)
+    if (bytes >= vcd::kHugePageBytes)
         ::madvise(block, bytes, MADV_HUGEPAGE);  // only advice: where it is refused, the pages stay small
     return block;
 }
