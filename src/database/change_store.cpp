@@ -443,7 +443,7 @@ bool ChangeStore::AppendSlow(uint32_t timeIndex, const uint8_t* packed)
     std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
     if (codes_) {
         values_.resize(codeBytes);
-        values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+        PutCode(values_.data(), count_, packed[0]);
     } else if (HasValueBlocks()) {
         if (startsBlock) {
             values_.resize(values_.size() + sizeof(uint64_t));  // the mask, written when the block closes
@@ -493,7 +493,7 @@ size_t ChangeStore::AppendWithinRoom(const uint32_t* timeIndices, uint32_t timeO
         uint8_t* codes = values_.data();
         size_t k = 0;
         for (; k < m && (first + k) % 4 != 0; ++k)
-            codes[(first + k) / 4] |= static_cast<uint8_t>((packed[k] & 3) << (2 * ((first + k) & 3)));
+            PutCode(codes, first + k, packed[k]);
         for (; k + 4 <= m; k += 4) {
             // Four values' codes, a byte each, into one byte.
             uint32_t four;
@@ -504,7 +504,7 @@ size_t ChangeStore::AppendWithinRoom(const uint32_t* timeIndices, uint32_t timeO
             codes[(first + k) / 4] = static_cast<uint8_t>(four);
         }
         for (; k < m; ++k)
-            codes[(first + k) / 4] |= static_cast<uint8_t>((packed[k] & 3) << (2 * ((first + k) & 3)));
+            PutCode(codes, first + k, packed[k]);
     } else if (HasValueBlocks()) {
         // Written past the values' end, in room they have, then kept; a
         // block's mask goes first, written when the block closes.

@@ -81,7 +81,7 @@ public:
     size_t FirstAtOrAbove(size_t from, uint32_t bound, size_t guess, uint32_t& timeIndex) const;
 
     // A 1-bit store: change i's two-bit code (0, 1, x = 2, z = 3).
-    int Code(size_t i) const { return (values_[i >> 2] >> (2 * (i & 3))) & 3; }
+    int Code(size_t i) const { return CodeAt(values_.data(), i); }
     // A 1-bit store: one code byte per change for changes [from, from + n).
     void CodesOf(size_t from, size_t n, uint8_t* out) const;
 
@@ -123,7 +123,7 @@ public:
             if (!HasValueBlocks() && (!codes_ || count_ / 4 < values_.size())) {
                 std::memcpy(StagedBytes() + 4 * staged, &timeIndex, 4);
                 if (codes_)
-                    values_[count_ / 4] |= static_cast<uint8_t>((packed[0] & 3) << (2 * (count_ & 3)));
+                    PutCode(values_.data(), count_, packed[0]);
                 ++count_;
                 return true;
             }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "database/packed_value.h"
 #include "database/text_values.h"
 #include "database/token_stream.h"
 
@@ -63,8 +64,7 @@ void PlaceChanges(const ValueShapes& shapes, const Table<Word>& log, Scratch& sc
         const uint32_t n = valueBytes[word];
         if (n == 1 && shapes.codes[word] != 0) {
             // bytePlace counts codes here, from the record's first byte.
-            const size_t code = bytePlace[slot]++;
-            bytes[code >> 2] |= static_cast<uint8_t>((*value++ & 3) << (2 * (code & 3)));
+            PutCode(bytes, bytePlace[slot]++, *value++);
         } else if (n == 1) {
             bytes[bytePlace[slot]++] = *value++;
         } else if (n > 1) {

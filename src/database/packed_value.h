@@ -3,6 +3,7 @@
 // (0, 1, x = 2, z = 3), four signal bits per byte, least significant first.
 // This layout is the contract between the reader, the formatter and the
 // shape builder.
+#include <cstddef>
 #include <cstdint>
 
 struct PackedValue {
@@ -23,4 +24,18 @@ struct PackedValue {
 constexpr int PackedByteCount(int width)
 {
     return width > 0 ? (width + 3) / 4 : 0;
+}
+
+// Code `i` of codes kept four to a byte in the same order, as a 1-bit
+// record keeps one code a change.
+inline int CodeAt(const uint8_t* codes, size_t i)
+{
+    return (codes[i >> 2] >> (2 * (i & 3))) & 3;
+}
+
+// Puts the two low bits of `code` at place `i` of such codes, whose bits
+// there are zero.
+inline void PutCode(uint8_t* codes, size_t i, int code)
+{
+    codes[i >> 2] |= static_cast<uint8_t>((code & 3) << (2 * (i & 3)));
 }

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "database/change_appender.h"
+#include "database/packed_value.h"
 #include "database/token_stream.h"
 
 namespace vcd {
@@ -129,7 +130,7 @@ void AppendGrouped(SignalRecord& r, const ChunkStore& store, size_t i, bool code
         }
         if (codes) {
             for (size_t j = 0; j < k; ++j)
-                unpacked[j] = values[(at + j) >> 2] >> (2 * ((at + j) & 3)) & 3;
+                unpacked[j] = static_cast<uint8_t>(CodeAt(values, at + j));
         }
         r.AppendRun(placed, 0, codes ? unpacked : values + at * valueBytes, k);
     }
